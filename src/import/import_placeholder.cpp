@@ -1,0 +1,1 @@
+// Statement readers land here.

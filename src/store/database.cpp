@@ -1,0 +1,483 @@
+#include "store/database.h"
+
+#include <sqlcipher/sqlite3.h>
+
+#include <QFile>
+#include <QFileInfo>
+#include <QRegularExpression>
+
+namespace store {
+
+namespace {
+
+// The page size SQLCipher 3 writes encrypted files with; an encrypted file is a whole number of pages.
+constexpr qint64 kCipherPageSize = 1024;
+// Written into the header of every new budget file ("QFDB").
+constexpr const char* kStampNewFile = "PRAGMA application_id = 1363559490";
+
+QString EngineMessage(sqlite3* db, int rc) {
+    if (db)
+        return QString::fromUtf8(sqlite3_errmsg(db));
+    return QString::fromUtf8(sqlite3_errstr(rc));
+}
+
+DbError::Kind KindOf(int rc) {
+    switch (rc & 0xFF) {
+    case SQLITE_BUSY:
+    case SQLITE_LOCKED:
+        return DbError::Kind::Busy;
+    case SQLITE_NOTADB:
+    case SQLITE_CORRUPT:
+        return DbError::Kind::NotADatabase;
+    default:
+        return DbError::Kind::Engine;
+    }
+}
+
+struct PlainHeader {
+    bool plain = false;
+    qint64 expectedSize = 0; // 0 when the header does not tell
+};
+
+PlainHeader ReadPlainHeader(const QString& fileName) {
+    PlainHeader result;
+    QFile file(fileName);
+    if (!file.open(QIODevice::ReadOnly))
+        return result;
+    const QByteArray head = file.read(100);
+    if (head.size() < 100 || !head.startsWith(QByteArrayView("SQLite format 3\0", 16)))
+        return result;
+    result.plain = true;
+    auto u8 = [&](int i) { return static_cast<quint32>(static_cast<unsigned char>(head.at(i))); };
+    auto be32 = [&](int i) { return (u8(i) << 24) | (u8(i + 1) << 16) | (u8(i + 2) << 8) | u8(i + 3); };
+    quint32 pageSize = (u8(16) << 8) | u8(17);
+    if (pageSize == 1)
+        pageSize = 65536;
+    const quint32 pageCount = be32(28);
+    // The in-header page count is only trustworthy when the "version valid for" field matches.
+    if (pageCount != 0 && be32(92) == be32(24))
+        result.expectedSize = static_cast<qint64>(pageSize) * pageCount;
+    return result;
+}
+
+void KeyConnection(sqlite3* db, const QString& key) {
+    if (key.isEmpty())
+        return;
+    const QByteArray bytes = key.toUtf8();
+    sqlite3_key(db, bytes.constData(), static_cast<int>(bytes.size()));
+}
+
+} // namespace
+
+DbError::DbError(Kind kind, int code, const QString& message)
+    : std::runtime_error(message.toStdString()), FKind(kind), FCode(code), FMessage(message) {}
+
+// ---------------------------------------------------------------------------------------------
+// Statement
+
+void Statement::Deleter::operator()(sqlite3_stmt* stmt) const { sqlite3_finalize(stmt); }
+
+Statement::Statement(Database* db, sqlite3_stmt* stmt, QString sql) : FDb(db), FStmt(stmt), FSql(std::move(sql)) {}
+
+void Statement::Check(int rc) const {
+    if (rc != SQLITE_OK)
+        FDb->Throw(rc);
+}
+
+int Statement::Index(const char* name) const {
+    int index = 0;
+    if (name[0] == ':')
+        index = sqlite3_bind_parameter_index(FStmt.get(), name);
+    else
+        index = sqlite3_bind_parameter_index(FStmt.get(), QByteArray(QByteArray(":") + name).constData());
+    if (index == 0)
+        throw DbError(DbError::Kind::Engine, SQLITE_RANGE,
+                      QStringLiteral("No parameter %1 in: %2").arg(QString::fromUtf8(name), FSql));
+    return index;
+}
+
+Statement& Statement::Bind(const char* name, int value) {
+    Check(sqlite3_bind_int(FStmt.get(), Index(name), value));
+    return *this;
+}
+
+Statement& Statement::Bind(const char* name, qint64 value) {
+    Check(sqlite3_bind_int64(FStmt.get(), Index(name), value));
+    return *this;
+}
+
+Statement& Statement::Bind(const char* name, double value) {
+    Check(sqlite3_bind_double(FStmt.get(), Index(name), value));
+    return *this;
+}
+
+Statement& Statement::Bind(const char* name, const QString& value) {
+    if (value.isNull())
+        return Bind(name, QStringLiteral(""));
+    const QByteArray bytes = value.toUtf8();
+    Check(sqlite3_bind_text(FStmt.get(), Index(name), bytes.constData(), static_cast<int>(bytes.size()),
+                            SQLITE_TRANSIENT));
+    return *this;
+}
+
+Statement& Statement::Bind(const char* name, const QDate& value) {
+    if (!value.isValid())
+        return BindNull(name);
+    return Bind(name, value.toString(Qt::ISODate));
+}
+
+Statement& Statement::Bind(const char* name, const QDateTime& value) {
+    if (!value.isValid())
+        return BindNull(name);
+    return Bind(name, value.toString(QStringLiteral("yyyy-MM-dd HH:mm:ss")));
+}
+
+Statement& Statement::BindMoney(const char* name, double value) {
+    return Bind(name, static_cast<qint64>(std::llround(value * 10000.0)));
+}
+
+Statement& Statement::BindNull(const char* name) {
+    Check(sqlite3_bind_null(FStmt.get(), Index(name)));
+    return *this;
+}
+
+Statement& Statement::Bind(const char* name, const QVariant& value) {
+    if (value.isNull())
+        return BindNull(name);
+    switch (value.typeId()) {
+    case QMetaType::QDate:
+        return Bind(name, value.toDate());
+    case QMetaType::QDateTime:
+        return Bind(name, value.toDateTime());
+    case QMetaType::Bool:
+    case QMetaType::Int:
+    case QMetaType::UInt:
+    case QMetaType::LongLong:
+    case QMetaType::Short:
+    case QMetaType::UChar:
+        return Bind(name, value.toLongLong());
+    case QMetaType::Double:
+    case QMetaType::Float:
+        return Bind(name, value.toDouble());
+    default:
+        return Bind(name, value.toString());
+    }
+}
+
+bool Statement::Step() {
+    if (FDone)
+        return false;
+    const int rc = sqlite3_step(FStmt.get());
+    if (rc == SQLITE_ROW)
+        return true;
+    if (rc == SQLITE_DONE) {
+        FDone = true;
+        return false;
+    }
+    sqlite3_reset(FStmt.get());
+    FDb->Throw(rc);
+}
+
+int Statement::Exec() {
+    while (Step()) {
+    }
+    const int changes = sqlite3_changes(FDb->Handle());
+    Reset();
+    return changes;
+}
+
+void Statement::Reset() {
+    sqlite3_reset(FStmt.get());
+    FDone = false;
+}
+
+void Statement::ClearBindings() { sqlite3_clear_bindings(FStmt.get()); }
+
+int Statement::ColumnCount() const { return sqlite3_column_count(FStmt.get()); }
+
+QString Statement::ColumnName(int column) const {
+    return QString::fromUtf8(sqlite3_column_name(FStmt.get(), column));
+}
+
+int Statement::ColumnIndex(const QString& name) const {
+    const int count = ColumnCount();
+    for (int i = 0; i < count; ++i)
+        if (ColumnName(i).compare(name, Qt::CaseInsensitive) == 0)
+            return i;
+    return -1;
+}
+
+bool Statement::IsNull(int column) const { return sqlite3_column_type(FStmt.get(), column) == SQLITE_NULL; }
+
+int Statement::Int(int column) const { return sqlite3_column_int(FStmt.get(), column); }
+
+qint64 Statement::Int64(int column) const { return sqlite3_column_int64(FStmt.get(), column); }
+
+double Statement::Double(int column) const { return sqlite3_column_double(FStmt.get(), column); }
+
+double Statement::Money(int column) const {
+    if (sqlite3_column_type(FStmt.get(), column) == SQLITE_INTEGER)
+        return static_cast<double>(Int64(column)) / 10000.0;
+    // A value that is not an integer (a sum that went through floating point, or a foreign tool's
+    // write) is still read for what it is worth.
+    return Double(column) / 10000.0;
+}
+
+QString Statement::Text(int column) const {
+    const auto* text = reinterpret_cast<const char*>(sqlite3_column_text(FStmt.get(), column));
+    if (!text)
+        return QString();
+    return QString::fromUtf8(text, sqlite3_column_bytes(FStmt.get(), column));
+}
+
+QDate Statement::Date(int column) const {
+    if (IsNull(column))
+        return QDate();
+    return QDate::fromString(Text(column).left(10), Qt::ISODate);
+}
+
+QDateTime Statement::DateTime(int column) const {
+    if (IsNull(column))
+        return QDateTime();
+    const QString text = Text(column);
+    if (text.size() <= 10)
+        return QDateTime(QDate::fromString(text, Qt::ISODate), QTime(0, 0));
+    return QDateTime::fromString(text.left(19), QStringLiteral("yyyy-MM-dd HH:mm:ss"));
+}
+
+QVariant Statement::Value(int column) const {
+    switch (sqlite3_column_type(FStmt.get(), column)) {
+    case SQLITE_INTEGER:
+        return QVariant(Int64(column));
+    case SQLITE_FLOAT:
+        return QVariant(Double(column));
+    case SQLITE_TEXT:
+        return QVariant(Text(column));
+    case SQLITE_BLOB: {
+        const auto* data = static_cast<const char*>(sqlite3_column_blob(FStmt.get(), column));
+        return QVariant(QByteArray(data, sqlite3_column_bytes(FStmt.get(), column)));
+    }
+    default:
+        return QVariant();
+    }
+}
+
+// ---------------------------------------------------------------------------------------------
+// Database
+
+Database::Database() = default;
+
+Database::~Database() { Close(); }
+
+void Database::Throw(int rc) const {
+    throw DbError(KindOf(rc), rc, EngineMessage(FDb, rc));
+}
+
+bool Database::LooksLikePlainDatabase(const QString& fileName) { return ReadPlainHeader(fileName).plain; }
+
+void Database::Open(const QString& fileName, const QString& key) {
+    Close();
+    const QFileInfo info(fileName);
+    if (!info.exists())
+        throw DbError(DbError::Kind::Engine, SQLITE_CANTOPEN, QStringLiteral("The file %1 does not exist.").arg(fileName));
+    if (info.size() == 0)
+        throw DbError(DbError::Kind::NotADatabase, SQLITE_NOTADB,
+                      QStringLiteral("The file %1 is empty; it is not a budget file.").arg(fileName));
+
+    const PlainHeader header = ReadPlainHeader(fileName);
+    if (header.plain && header.expectedSize > info.size())
+        throw DbError(DbError::Kind::NotADatabase, SQLITE_CORRUPT,
+                      QStringLiteral("The file %1 is damaged: it is shorter than its own header says "
+                                     "(truncated).").arg(fileName));
+    if (!header.plain && info.size() % kCipherPageSize != 0)
+        throw DbError(DbError::Kind::NotADatabase, SQLITE_NOTADB,
+                      QStringLiteral("The file %1 is not a budget file, or it is damaged.").arg(fileName));
+
+    sqlite3* db = nullptr;
+    const QByteArray path = QFile::encodeName(fileName);
+    int rc = sqlite3_open_v2(path.constData(), &db, SQLITE_OPEN_READWRITE, nullptr);
+    if (rc != SQLITE_OK) {
+        const QString message = EngineMessage(db, rc);
+        sqlite3_close(db);
+        throw DbError(KindOf(rc), rc, message);
+    }
+    // A plain file keeps working when a stale password is still remembered for it.
+    if (!header.plain)
+        KeyConnection(db, key);
+    sqlite3_busy_timeout(db, 3000);
+    sqlite3_extended_result_codes(db, 1);
+
+    // The key is only checked when the first page is read.
+    rc = sqlite3_exec(db, "SELECT count(*) FROM sqlite_master", nullptr, nullptr, nullptr);
+    if (rc != SQLITE_OK) {
+        const QString message = EngineMessage(db, rc);
+        sqlite3_close(db);
+        if ((rc & 0xFF) == SQLITE_NOTADB && !header.plain)
+            throw DbError(DbError::Kind::PasswordFailed, rc,
+                          key.isEmpty() ? QStringLiteral("The budget file is protected by a password.")
+                                        : QStringLiteral("The password is not correct."));
+        throw DbError(KindOf(rc), rc, message);
+    }
+    FDb = db;
+    FFileName = fileName;
+}
+
+void Database::Close() {
+    if (!FDb)
+        return;
+    // Statements still alive would keep the file open; close_v2 releases it once they finish.
+    sqlite3_close_v2(FDb);
+    FDb = nullptr;
+    FFileName.clear();
+}
+
+void Database::CreateEmpty(const QString& fileName, const QString& key) {
+    if (QFileInfo::exists(fileName))
+        throw DbError(DbError::Kind::Engine, SQLITE_CANTOPEN,
+                      QStringLiteral("The file %1 exists already.").arg(fileName));
+    sqlite3* db = nullptr;
+    const QByteArray path = QFile::encodeName(fileName);
+    int rc = sqlite3_open_v2(path.constData(), &db, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, nullptr);
+    if (rc == SQLITE_OK) {
+        KeyConnection(db, key);
+        // Writing the header gives the file its first page, so it is a database from the start.
+        rc = sqlite3_exec(db, kStampNewFile, nullptr, nullptr, nullptr);
+    }
+    if (rc != SQLITE_OK) {
+        const QString message = EngineMessage(db, rc);
+        sqlite3_close(db);
+        QFile::remove(fileName);
+        throw DbError(KindOf(rc), rc, message);
+    }
+    sqlite3_close(db);
+}
+
+int Database::Execute(const QString& sql) { return Prepare(sql).Exec(); }
+
+Statement Database::Prepare(const QString& sql) {
+    if (!FDb)
+        throw DbError(DbError::Kind::Engine, SQLITE_MISUSE, QStringLiteral("No budget file is open."));
+    const QByteArray bytes = sql.toUtf8();
+    sqlite3_stmt* stmt = nullptr;
+    const int rc = sqlite3_prepare_v2(FDb, bytes.constData(), static_cast<int>(bytes.size()), &stmt, nullptr);
+    if (rc != SQLITE_OK) {
+        sqlite3_finalize(stmt);
+        Throw(rc);
+    }
+    return Statement(this, stmt, sql);
+}
+
+qint64 Database::LastInsertId() const { return FDb ? sqlite3_last_insert_rowid(FDb) : 0; }
+
+QString Database::QuoteIdentifier(const QString& name) {
+    QString quoted = name;
+    quoted.replace(QLatin1Char('"'), QStringLiteral("\"\""));
+    return QLatin1Char('"') + quoted + QLatin1Char('"');
+}
+
+QStringList Database::TableNames() {
+    QStringList names;
+    Statement st = Prepare(QStringLiteral(
+        "SELECT name FROM sqlite_master WHERE type = 'table' AND name NOT LIKE 'sqlite\\_%' ESCAPE '\\' ORDER BY rowid"));
+    while (st.Step())
+        names << st.Text(0);
+    return names;
+}
+
+std::vector<ColumnInfo> Database::Columns(const QString& table) {
+    std::vector<ColumnInfo> columns;
+    bool autoIncrementTable = false;
+    {
+        Statement st = Prepare(QStringLiteral("SELECT sql FROM sqlite_master WHERE type = 'table' AND name = :name"));
+        st.Bind(":name", table);
+        if (st.Step())
+            autoIncrementTable = st.Text(0).contains(QLatin1String("AUTOINCREMENT"), Qt::CaseInsensitive);
+    }
+    // PRAGMA takes no parameters; the table name is quoted as an identifier.
+    Statement st = Prepare(QStringLiteral("PRAGMA table_info(") + QuoteIdentifier(table) + QLatin1Char(')'));
+    static const QRegularExpression sizePattern(QStringLiteral("\\(\\s*(\\d+)"));
+    while (st.Step()) {
+        ColumnInfo c;
+        c.name = st.Text(1);
+        c.declaredType = st.Text(2).trimmed();
+        const auto match = sizePattern.match(c.declaredType);
+        if (match.hasMatch())
+            c.size = match.captured(1).toInt();
+        c.primaryKey = st.Int(5) > 0;
+        c.autoIncrement = c.primaryKey && autoIncrementTable &&
+                          c.declaredType.compare(QLatin1String("INTEGER"), Qt::CaseInsensitive) == 0;
+        columns.push_back(std::move(c));
+    }
+    return columns;
+}
+
+std::vector<IndexInfo> Database::Indexes(const QString& table) {
+    std::vector<IndexInfo> indexes;
+    Statement list = Prepare(QStringLiteral("PRAGMA index_list(") + QuoteIdentifier(table) + QLatin1Char(')'));
+    while (list.Step()) {
+        IndexInfo index;
+        index.name = list.Text(1);
+        index.unique = list.Int(2) != 0;
+        indexes.push_back(std::move(index));
+    }
+    for (IndexInfo& index : indexes) {
+        Statement info = Prepare(QStringLiteral("PRAGMA index_info(") + QuoteIdentifier(index.name) + QLatin1Char(')'));
+        std::vector<std::pair<int, QString>> columns;
+        while (info.Step())
+            columns.emplace_back(info.Int(0), info.Text(2));
+        std::sort(columns.begin(), columns.end());
+        for (const auto& c : columns)
+            index.columns << c.second;
+    }
+    // Indexes SQLite makes on its own for constraints are not part of any schema we define.
+    std::erase_if(indexes, [](const IndexInfo& i) { return i.name.startsWith(QLatin1String("sqlite_autoindex_")); });
+    return indexes;
+}
+
+void Database::ExportTo(const QString& destination, const QString& destinationKey) {
+    if (QFileInfo::exists(destination))
+        throw DbError(DbError::Kind::Engine, SQLITE_CANTOPEN,
+                      QStringLiteral("The file %1 exists already.").arg(destination));
+    // The connection was opened without the right to create files, and ATTACH inherits that.
+    CreateEmpty(destination, destinationKey);
+    bool attached = false;
+    try {
+        Statement attach = Prepare(QStringLiteral("ATTACH DATABASE :file AS qf_export KEY :key"));
+        attach.Bind(":file", destination);
+        // An empty text (never NULL: that would reuse the main key) makes the copy plain.
+        attach.Bind(":key", destinationKey.isNull() ? QStringLiteral("") : destinationKey);
+        attach.Exec();
+        attached = true;
+        Prepare(QStringLiteral("SELECT sqlcipher_export('qf_export')")).Exec();
+        Execute(QStringLiteral("DETACH DATABASE qf_export"));
+    } catch (...) {
+        if (attached)
+            sqlite3_exec(FDb, "DETACH DATABASE qf_export", nullptr, nullptr, nullptr);
+        QFile::remove(destination);
+        throw;
+    }
+}
+
+void Database::Rekey(const QString& newKey) {
+    const QByteArray bytes = newKey.toUtf8();
+    const int rc = sqlite3_rekey(FDb, bytes.constData(), static_cast<int>(bytes.size()));
+    if (rc != SQLITE_OK)
+        Throw(rc);
+}
+
+// ---------------------------------------------------------------------------------------------
+// TransactionGuard
+
+TransactionGuard::TransactionGuard(Database& db) : FDb(db) { FDb.Execute(QStringLiteral("BEGIN IMMEDIATE")); }
+
+TransactionGuard::~TransactionGuard() {
+    if (!FDone && FDb.Handle())
+        sqlite3_exec(FDb.Handle(), "ROLLBACK", nullptr, nullptr, nullptr);
+}
+
+void TransactionGuard::Commit() {
+    FDb.Execute(QStringLiteral("COMMIT"));
+    FDone = true;
+}
+
+} // namespace store

@@ -1,0 +1,176 @@
+#pragma once
+
+// A thin RAII layer over the SQLCipher build of the sqlite3 C API: the connection lives in a
+// unique_ptr with a deleter, statements are move-only, a transaction guard rolls back unless
+// committed, and every engine failure is thrown as DbError carrying the engine's code and message.
+
+#include <QDate>
+#include <QDateTime>
+#include <QString>
+#include <QStringList>
+#include <QVariant>
+
+#include <memory>
+#include <stdexcept>
+#include <vector>
+
+struct sqlite3;
+struct sqlite3_stmt;
+
+namespace store {
+
+class DbError : public std::runtime_error {
+public:
+    enum class Kind { Engine, PasswordFailed, NotADatabase, Busy };
+
+    DbError(Kind kind, int code, const QString& message);
+
+    Kind kind() const { return FKind; }
+    int code() const { return FCode; }
+    QString message() const { return FMessage; }
+    bool IsPasswordFailed() const { return FKind == Kind::PasswordFailed; }
+
+private:
+    Kind FKind;
+    int FCode;
+    QString FMessage;
+};
+
+struct ColumnInfo {
+    QString name;
+    QString declaredType; // as written in CREATE TABLE, e.g. "TEXT(31)" or "MONEY"
+    int size = 0;         // the n of TEXT(n), else 0
+    bool primaryKey = false;
+    bool autoIncrement = false;
+};
+
+struct IndexInfo {
+    QString name;
+    QStringList columns;
+    bool unique = false;
+};
+
+class Database;
+
+// A prepared statement. Parameters are named ":name" in the SQL and bound by name; every value that
+// reaches SQL goes through Bind, never through the SQL text.
+class Statement {
+public:
+    Statement() = default;
+    Statement(Statement&&) noexcept = default;
+    Statement& operator=(Statement&&) noexcept = default;
+    Statement(const Statement&) = delete;
+    Statement& operator=(const Statement&) = delete;
+
+    Statement& Bind(const char* name, int value);
+    Statement& Bind(const char* name, qint64 value);
+    Statement& Bind(const char* name, double value);
+    Statement& Bind(const char* name, const QString& value);
+    Statement& Bind(const char* name, const QDate& value);     // ISO "YYYY-MM-DD"; invalid -> NULL
+    Statement& Bind(const char* name, const QDateTime& value); // "YYYY-MM-DD HH:MM:SS"; invalid -> NULL
+    Statement& BindMoney(const char* name, double value);      // exact ten-thousandths
+    Statement& BindNull(const char* name);
+    Statement& Bind(const char* name, const QVariant& value);
+    // A SQL literal like "%abc%" passed whole, for LIKE and friends.
+    Statement& Bind(const char* name, const char* value) = delete;
+
+    // Advances to the next row; false when the statement is done. Throws on engine errors.
+    bool Step();
+    // Runs a statement that returns no rows; returns the number of rows it changed.
+    int Exec();
+    // Starts over with the same bindings (a re-query).
+    void Reset();
+    void ClearBindings();
+
+    int ColumnCount() const;
+    QString ColumnName(int column) const;
+    int ColumnIndex(const QString& name) const; // -1 when absent; case-insensitive
+
+    bool IsNull(int column) const;
+    int Int(int column) const;
+    qint64 Int64(int column) const;
+    double Double(int column) const;
+    double Money(int column) const; // a MONEY column read back as a double of its exact value
+    QString Text(int column) const;
+    QDate Date(int column) const;         // invalid for NULL or unreadable text
+    QDateTime DateTime(int column) const; // invalid for NULL or unreadable text
+    QVariant Value(int column) const;
+
+    const QString& Sql() const { return FSql; }
+
+private:
+    friend class Database;
+    struct Deleter {
+        void operator()(sqlite3_stmt* stmt) const;
+    };
+    Statement(Database* db, sqlite3_stmt* stmt, QString sql);
+    int Index(const char* name) const;
+    void Check(int rc) const;
+
+    Database* FDb = nullptr;
+    std::unique_ptr<sqlite3_stmt, Deleter> FStmt;
+    QString FSql;
+    bool FDone = false;
+};
+
+class Database {
+public:
+    Database();
+    ~Database();
+    Database(const Database&) = delete;
+    Database& operator=(const Database&) = delete;
+
+    // Opens an existing file. An empty key opens it as a plain database. The key is checked at once
+    // by reading the file's catalog, so a wrong password throws DbError with IsPasswordFailed().
+    // A file that is not a database (or is empty) throws NotADatabase and is never written to.
+    void Open(const QString& fileName, const QString& key);
+    void Close();
+    bool IsOpen() const { return FDb != nullptr; }
+    const QString& FileName() const { return FFileName; }
+
+    // Creates a new database file with no tables, encrypted when key is not empty. Fails when the
+    // file exists already.
+    static void CreateEmpty(const QString& fileName, const QString& key = QString());
+    // Quick look at a file's first bytes: true for a plain (unencrypted) SQLite database.
+    static bool LooksLikePlainDatabase(const QString& fileName);
+
+    int Execute(const QString& sql);
+    Statement Prepare(const QString& sql);
+    qint64 LastInsertId() const;
+
+    // Structure of the open file.
+    QStringList TableNames();
+    std::vector<ColumnInfo> Columns(const QString& table);
+    std::vector<IndexInfo> Indexes(const QString& table);
+
+    // Writes a copy of the whole open file to destination (which must not exist), encrypted with
+    // destinationKey (plain when empty). The copy is packed tight, so it also serves as compaction.
+    void ExportTo(const QString& destination, const QString& destinationKey);
+    // Changes the key of an encrypted file in place.
+    void Rekey(const QString& newKey);
+
+    static QString QuoteIdentifier(const QString& name);
+
+    sqlite3* Handle() const { return FDb; }
+    [[noreturn]] void Throw(int rc) const;
+
+private:
+    sqlite3* FDb = nullptr;
+    QString FFileName;
+};
+
+// Begins in its constructor, rolls back in its destructor unless Commit() was called.
+class TransactionGuard {
+public:
+    explicit TransactionGuard(Database& db);
+    ~TransactionGuard();
+    TransactionGuard(const TransactionGuard&) = delete;
+    TransactionGuard& operator=(const TransactionGuard&) = delete;
+    void Commit();
+
+private:
+    Database& FDb;
+    bool FDone = false;
+};
+
+} // namespace store

@@ -1,0 +1,167 @@
+#include "store/database.h"
+
+#include <QFile>
+#include <QTemporaryDir>
+
+#include <gtest/gtest.h>
+
+using store::Database;
+using store::DbError;
+
+namespace {
+
+void MakeSample(const QString& name, const QString& key) {
+    Database::CreateEmpty(name, key);
+    Database db;
+    db.Open(name, key);
+    db.Execute(QStringLiteral("CREATE TABLE t (id INTEGER PRIMARY KEY AUTOINCREMENT, name TEXT(31), amount MONEY, "
+                              "day DATETIME)"));
+    db.Execute(QStringLiteral("CREATE INDEX day ON t (day, name)"));
+    auto st = db.Prepare(QStringLiteral("INSERT INTO t (name, amount, day) VALUES (:name, :amount, :day)"));
+    st.Bind(":name", QStringLiteral("Robert'); DROP TABLE t;--")).BindMoney(":amount", 12.3456).Bind(":day", QDate(2024, 2, 29));
+    st.Exec();
+}
+
+DbError::Kind OpenError(const QString& name, const QString& key) {
+    Database db;
+    try {
+        db.Open(name, key);
+    } catch (const DbError& e) {
+        return e.kind();
+    }
+    ADD_FAILURE() << "open succeeded";
+    return DbError::Kind::Engine;
+}
+
+} // namespace
+
+TEST(Database, BoundValuesRoundTripExactly) {
+    QTemporaryDir dir;
+    const QString name = dir.filePath(QStringLiteral("a.qfdb"));
+    MakeSample(name, QString());
+    Database db;
+    db.Open(name, QString());
+    auto st = db.Prepare(QStringLiteral("SELECT id, name, amount, day, typeof(amount) FROM t"));
+    ASSERT_TRUE(st.Step());
+    EXPECT_EQ(st.Int(0), 1);
+    EXPECT_EQ(st.Text(1), QStringLiteral("Robert'); DROP TABLE t;--"));
+    EXPECT_DOUBLE_EQ(st.Money(2), 12.3456);
+    EXPECT_EQ(st.Int64(2), 123456);
+    EXPECT_EQ(st.Text(4), QStringLiteral("integer"));
+    EXPECT_EQ(st.Date(3), QDate(2024, 2, 29));
+    EXPECT_FALSE(st.Step());
+}
+
+TEST(Database, StructureIsReadBack) {
+    QTemporaryDir dir;
+    const QString name = dir.filePath(QStringLiteral("a.qfdb"));
+    MakeSample(name, QString());
+    Database db;
+    db.Open(name, QString());
+    EXPECT_EQ(db.TableNames(), QStringList{QStringLiteral("t")});
+    const auto columns = db.Columns(QStringLiteral("t"));
+    ASSERT_EQ(columns.size(), 4u);
+    EXPECT_TRUE(columns[0].autoIncrement);
+    EXPECT_EQ(columns[1].declaredType, QStringLiteral("TEXT(31)"));
+    EXPECT_EQ(columns[1].size, 31);
+    EXPECT_EQ(columns[2].declaredType, QStringLiteral("MONEY"));
+    const auto indexes = db.Indexes(QStringLiteral("t"));
+    ASSERT_EQ(indexes.size(), 1u);
+    EXPECT_EQ(indexes[0].columns, QStringList({QStringLiteral("day"), QStringLiteral("name")}));
+}
+
+TEST(Database, WrongPasswordIsReportedDistinctlyAndNonDatabasesAreLeftAlone) {
+    QTemporaryDir dir;
+    const QString secret = dir.filePath(QStringLiteral("secret.qfdb"));
+    MakeSample(secret, QStringLiteral("pässword"));
+    EXPECT_FALSE(Database::LooksLikePlainDatabase(secret));
+    EXPECT_EQ(OpenError(secret, QString()), DbError::Kind::PasswordFailed);
+    EXPECT_EQ(OpenError(secret, QStringLiteral("wrong")), DbError::Kind::PasswordFailed);
+    Database ok;
+    ok.Open(secret, QStringLiteral("pässword"));
+    EXPECT_EQ(ok.TableNames().size(), 1);
+
+    const struct {
+        const char* file;
+        QByteArray content;
+    } junk[] = {{"empty.qfdb", QByteArray()},
+                {"text.qfdb", QByteArray("just some notes, not a database\n")},
+                {"half.qfdb", QByteArray()}};
+    for (const auto& j : junk) {
+        const QString name = dir.filePath(QString::fromLatin1(j.file));
+        QByteArray content = j.content;
+        if (QByteArrayView(j.file) == "half.qfdb") { // a plain database cut short
+            const QString whole = dir.filePath(QStringLiteral("whole.qfdb"));
+            MakeSample(whole, QString());
+            QFile f(whole);
+            f.open(QIODevice::ReadOnly);
+            content = f.readAll().left(1024);
+        }
+        QFile f(name);
+        f.open(QIODevice::WriteOnly);
+        f.write(content);
+        f.close();
+        EXPECT_EQ(OpenError(name, QString()), DbError::Kind::NotADatabase) << j.file;
+        QFile again(name);
+        again.open(QIODevice::ReadOnly);
+        EXPECT_EQ(again.readAll(), content) << j.file << " was modified";
+    }
+}
+
+TEST(Database, ExportAddsChangesAndRemovesTheKeyKeepingRows) {
+    QTemporaryDir dir;
+    const QString plain = dir.filePath(QStringLiteral("plain.qfdb"));
+    MakeSample(plain, QString());
+    const QString locked = dir.filePath(QStringLiteral("locked.qfdb"));
+    const QString unlocked = dir.filePath(QStringLiteral("unlocked.qfdb"));
+    {
+        Database db;
+        db.Open(plain, QString());
+        db.ExportTo(locked, QStringLiteral("k1"));
+        EXPECT_THROW(db.ExportTo(locked, QStringLiteral("k1")), DbError); // never merges into a file
+    }
+    {
+        Database db;
+        db.Open(locked, QStringLiteral("k1"));
+        db.Rekey(QStringLiteral("k2"));
+    }
+    EXPECT_EQ(OpenError(locked, QStringLiteral("k1")), DbError::Kind::PasswordFailed);
+    {
+        Database db;
+        db.Open(locked, QStringLiteral("k2"));
+        db.ExportTo(unlocked, QString());
+    }
+    EXPECT_TRUE(Database::LooksLikePlainDatabase(unlocked));
+    Database db;
+    db.Open(unlocked, QString());
+    auto st = db.Prepare(QStringLiteral("SELECT count(*), sum(amount) FROM t"));
+    ASSERT_TRUE(st.Step());
+    EXPECT_EQ(st.Int(0), 1);
+    EXPECT_EQ(st.Int64(1), 123456);
+    EXPECT_EQ(db.Indexes(QStringLiteral("t")).size(), 1u);
+}
+
+TEST(Database, TransactionGuardRollsBackUnlessCommitted) {
+    QTemporaryDir dir;
+    const QString name = dir.filePath(QStringLiteral("a.qfdb"));
+    MakeSample(name, QString());
+    Database db;
+    db.Open(name, QString());
+    {
+        store::TransactionGuard guard(db);
+        db.Execute(QStringLiteral("DELETE FROM t"));
+    }
+    auto count = [&] {
+        auto st = db.Prepare(QStringLiteral("SELECT count(*) FROM t"));
+        st.Step();
+        return st.Int(0);
+    };
+    EXPECT_EQ(count(), 1);
+    {
+        store::TransactionGuard guard(db);
+        db.Execute(QStringLiteral("DELETE FROM t"));
+        guard.Commit();
+    }
+    EXPECT_EQ(count(), 0);
+    EXPECT_THROW(db.Execute(QStringLiteral("SELECT nonsense FROM nowhere")), DbError);
+}
