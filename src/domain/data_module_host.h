@@ -1,0 +1,19 @@
+#pragma once
+
+#include "app/user_prompt.h"
+
+class TBudgetFile;
+class Tdm;
+
+// What the data module asks the user while it chooses and opens a budget file. The GUI answers with
+// its dialogs, quillfen-cli from its options, tests from a script.
+class ITdmHost : public IUserPrompt {
+public:
+    // The password of a protected budget file; false when the user cancels.
+    virtual bool GetPassword(QString& password) = 0;
+    // The budget-file manager: the entry the user opens, or nullptr when closed without choosing.
+    virtual TBudgetFile* ChooseBudgetFile(Tdm& dm, TBudgetFile* current) = 0;
+    // The file dialog of the budget-file list: fills aBudgetFile (and backup for a restore) and
+    // returns the chosen action: 0 cancelled, 1 create, 2 use existing, 3 restore.
+    virtual int AskBudgetFile(Tdm& dm, TBudgetFile& aBudgetFile, QString& backup, int dialogType) = 0;
+};

@@ -1,1 +1,0 @@
-// The data module lands here.
