@@ -1,8 +1,14 @@
 #include "domain/data_module.h"
 
+#include "store/sqlite_schema.h"
+
 bool Tdm::CreateDataBaseFile(const QString&) { return false; }
 void Tdm::LoadDatabase() {}
-void Tdm::CheckDatabase() {}
+void Tdm::CheckDatabase() {
+    if (!CheckConnection())
+        return;
+    store::TSqliteDBSchema(*dbConnection).PerformCheck(*Schema);
+}
 void Tdm::DBConnectionClose() { dbConnection->Close(); }
 bool Tdm::ChangeDatabaseTo(TBudgetFile* B) {
     CurrentBudgetFile = B;
