@@ -9,7 +9,13 @@ Tdm::Tdm(ITdmHost* host, const QString& settingsFile)
       dbConnection(std::make_unique<store::Database>()), Schema(std::make_unique<store::TApplicationSchema>()),
       FHost(host) {}
 
-Tdm::~Tdm() = default;
+Tdm::~Tdm() {
+    if (FCreated)
+        DataModuleDestroy();
+}
+
+bool Tdm::DataModuleCreate() { return false; }
+void Tdm::DataModuleDestroy() {}
 
 void Tdm::InitData() { LoadDatabase(); }
 TBudgetFile* Tdm::GetBudgetFileToLoad() { return nullptr; }
