@@ -419,6 +419,8 @@ TImportResult TOFXParser::Parse(TTextSource& source, const QString& filename, TI
     QString secName;
     int row = 0;
     QHash<QString, int> unread;
+    // The transactions wait here until the whole file is read; accounts only list them.
+    std::vector<TParsedTransactionPtr> made;
 
     const auto newAccount = [&] {
         account = context.CreateAccount(shortName);
@@ -437,6 +439,7 @@ TImportResult TOFXParser::Parse(TTextSource& source, const QString& filename, TI
         if (!account)
             newAccount();
         auto T = TParsedTransaction::Create(account);
+        made.push_back(T);
         T->SetRow(row);
         QDate date;
         if (!OFXStrToWrittenDate(pending.Date, date)) {
