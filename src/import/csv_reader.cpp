@@ -25,6 +25,9 @@ public:
             if (line.trimmed().isEmpty())
                 continue;
             Split(line, fields);
+            // A row of nothing but separators (",,,") is as empty as a blank line.
+            if (std::all_of(fields.cbegin(), fields.cend(), [](const QString& f) { return f.trimmed().isEmpty(); }))
+                continue;
             return true;
         }
         return false;
