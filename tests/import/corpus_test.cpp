@@ -218,14 +218,16 @@ TEST_P(CorpusTest, ReadsToTheOracleValues) {
         EXPECT_EQ(minDate.toString(Qt::ISODate), first);
         EXPECT_EQ(maxDate.toString(Qt::ISODate), last);
     }
-    if (count > 0 && !result.Transactions.empty() && (file.startsWith(u"ofx/") || !fitid.isEmpty()))
+    if (count > 0 && !result.Transactions.empty() && (file.startsWith(u"ofx/") || !fitid.isEmpty())) {
         EXPECT_EQ(result.Transactions.front()->Reference(), fitid);
+    }
     if (count == 0) {
         EXPECT_FALSE(result.Problems.isEmpty()) << "an unusable file must say why";
     }
     // Transactions whose date could not be read are dated today and reported.
-    if (count > 0 && first.isEmpty())
+    if (count > 0 && first.isEmpty()) {
         EXPECT_FALSE(result.Problems.isEmpty());
+    }
 
     // Statement by statement where the file names its accounts (OFX account numbers, QIF account
     // blocks): the accounts that received transactions, in file order.

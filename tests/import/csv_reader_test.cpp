@@ -105,8 +105,9 @@ TEST(CSVReader, AmountsKeepTheirValue) {
     for (const auto& c : cases) {
         double value = 99;
         EXPECT_EQ(TCSVReader::ParseAmount(QString::fromUtf8(c.text), c.decimal, value), c.ok) << c.text;
-        if (c.ok)
+        if (c.ok) {
             EXPECT_DOUBLE_EQ(value, c.value) << c.text;
+        }
     }
     EXPECT_EQ(TCSVReader::DetectDecimalSeparator({"1.500,00", "0,00"}), QChar(u','));
     EXPECT_EQ(TCSVReader::DetectDecimalSeparator({"1,000.00", "-12.50"}), QChar(u'.'));

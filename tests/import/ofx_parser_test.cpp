@@ -74,8 +74,9 @@ TEST(OFXParser, DateConversion) {
         for (const auto& c : cases) {
             QDate date;
             EXPECT_EQ(TOFXParser::OFXStrToWrittenDate(QString::fromLatin1(c.text), date), c.date.isValid()) << c.text;
-            if (c.date.isValid())
+            if (c.date.isValid()) {
                 EXPECT_EQ(date, c.date) << c.text << " in " << zone;
+            }
         }
     }
     qputenv("TZ", "UTC");

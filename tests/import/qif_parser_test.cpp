@@ -93,8 +93,9 @@ TEST(QIFParser, HeadersTagsAndSections) {
         TImportContext context;
         const auto result = Read(c.lines, "m/d/y", context);
         EXPECT_EQ(static_cast<int>(result.Transactions.size()), c.count) << c.name;
-        if (c.count == 0)
+        if (c.count == 0) {
             EXPECT_FALSE(result.Problems.isEmpty()) << c.name;
+        }
     }
     TImportContext context;
     const auto quoted = Read({"!Type:Bank", "\"D03/04/2011\"", "^"}, "m/d/y", context);
