@@ -40,6 +40,23 @@ QVector<QVariant> PeriodRow(const store::Statement& st) {
     return v;
 }
 
+// What the start-up concern needs of the period table to remember and reselect a transaction.
+class TPeriodCursor : public ITransactionCursor {
+public:
+    explicit TPeriodCursor(TMemoryTable& table) : FTable(table) {}
+    bool IsOpen() const override { return true; }
+    bool IsEof() const override { return FTable.CurrentRow() < 0; }
+    qint64 CurrentId() const override { return FTable.AsInteger(QStringLiteral("tid")); }
+    bool LocateId(qint64 tid) override { return FTable.Locate(QStringLiteral("tid"), tid); }
+    bool LocateDate(const QDate& date) override { return FTable.Locate(QStringLiteral("tdate"), date); }
+    void Last() override { FTable.Last(); }
+    void DisableControls() override { FTable.BeginUpdate(); }
+    void EnableControls() override { FTable.EndUpdate(); }
+
+private:
+    TMemoryTable& FTable;
+};
+
 } // namespace
 
 std::unique_ptr<TMemoryTable> Tdm::CreateTransactionsTable() {
@@ -85,6 +102,10 @@ void Tdm::RefreshTransactions(int tid) {
 
 void Tdm::LoadTransactionsToMemoryTable(int tid) {
     TMemoryTable& T = *tmTransactions;
+    if (!FPeriodCursor) {
+        FPeriodCursor = std::make_unique<TPeriodCursor>(T);
+        SetTransactionCursor(FPeriodCursor.get());
+    }
     T.BeginUpdate();
     try {
         if (tid == 0 && T.CurrentRow() >= 0)
