@@ -500,8 +500,14 @@ bool Tdm::WireBudgetViews() {
     QObject::connect(quCategories.get(), &TMemoryTable::currentRowChanged, quCategories.get(), [this](int) {
         const QVariant catid = quCategories->FieldValue(QStringLiteral("catid"));
         if (RefreshParameter(*quTransCat, ":catid", catid.isNull() ? QVariant(qint64(-1)) : catid) &&
-            quTransCat->Active() && CheckConnection())
-            quTransCat->Open(*dbConnection);
+            quTransCat->Active() && CheckConnection()) {
+            // No exception may cross the signal; the detail stays empty and the next refresh retries.
+            try {
+                quTransCat->Open(*dbConnection);
+            } catch (const store::DbError&) {
+                quTransCat->Close();
+            }
+        }
     });
     return true;
 }
