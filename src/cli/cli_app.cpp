@@ -13,7 +13,7 @@
 namespace {
 
 const QStringList kFlags = {QStringLiteral("csv"), QStringLiteral("hold"), QStringLiteral("twelve-months"),
-                            QStringLiteral("yes"), QStringLiteral("summary")};
+                            QStringLiteral("yes"), QStringLiteral("summary"), QStringLiteral("dry-run")};
 
 // Schedule kinds in the order of the schedule type list.
 const QStringList kKinds = {
@@ -40,6 +40,8 @@ const QString kUsage = QStringLiteral(
     "  due\n"
     "  process-due --yes\n"
     "  export-csv --month YYYY-MM --out FILE [--summary]\n"
+    "  import FILE [--date-order mdy|dmy] [--csv-separator C] [--dry-run]\n"
+    "         [--csv-map date=0,payee=1,memo=2,amount=3,debit=4,credit=5,reference=6,category=7,checknum=8]\n"
     "listing commands take --csv; schedule kinds: ");
 
 QDate ParseDate(const QString& text, const QString& option) {
@@ -123,7 +125,7 @@ void TCliApp::Parse(const QStringList& arguments) {
         } else if (FCommand.isEmpty()) {
             FCommand = a;
         } else {
-            throw TCliError(QStringLiteral("unexpected argument \"%1\"").arg(a));
+            FArguments << a;
         }
     }
 }
@@ -177,10 +179,15 @@ int TCliApp::Execute() {
         {QStringLiteral("summary"), &TCliApp::Summary},
         {QStringLiteral("totals"), &TCliApp::Totals},
         {QStringLiteral("export-csv"), &TCliApp::ExportCsv},
+        {QStringLiteral("import"), &TCliApp::Import},
     };
     const bool due = FCommand == u"due" || FCommand == u"process-due";
     if (!handlers.contains(FCommand) && !due)
         throw TCliError(QStringLiteral("unknown command \"%1\" (try help)").arg(FCommand));
+    if (FCommand == u"import")
+        CheckImportArguments();
+    else if (!FArguments.isEmpty())
+        throw TCliError(QStringLiteral("unexpected argument \"%1\"").arg(FArguments.first()));
     if (FCommand == u"process-due" && !Flag(QStringLiteral("yes")))
         throw TCliError(QStringLiteral("process-due stores the due transactions; add --yes to confirm"));
     OpenBudget();
@@ -386,7 +393,11 @@ void TCliApp::PrintRows(const QStringList& header, const QList<QStringList>& row
         QStringList padded;
         for (int i = 0; i < cells.size(); ++i)
             padded << QString(cells.at(i)).replace(u'\n', u' ').leftJustified(widths[static_cast<size_t>(i)]);
-        out << padded.join(QStringLiteral("  ")).trimmed() << '\n';
+        // Only the padding at the end goes: an empty first cell must keep the columns aligned.
+        QString text = padded.join(QStringLiteral("  "));
+        while (text.endsWith(u' '))
+            text.chop(1);
+        out << text << '\n';
     };
     line(header);
     for (const QStringList& row : rows)

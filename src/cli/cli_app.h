@@ -40,6 +40,8 @@ private:
     void Totals();
     void Due(bool store);
     void ExportCsv();
+    void Import(); // cli_import.cpp
+    void CheckImportArguments();
 
     int CategoryFor(int transactionType) const;
     void SetMonth(const QString& month);
@@ -50,6 +52,7 @@ private:
     TCliHost FHost;
     std::unique_ptr<Tdm> FDm;
     QString FCommand;
+    QStringList FArguments; // words after the command (the statement file of import)
     QMap<QString, QString> FOptions;
     QStringList FFlags;
 };

@@ -51,6 +51,16 @@ public:
     qint32 SearchImportPattern(const QString& s) const;
     qint32 SearchTransactionReference(const QString& r);
     static QString NormalizeImportPattern(const QString& s);
+    // (data_module_import.cpp) Beyond the original: the duplicate check of an unattended import.
+    // A reference as the budget file stores it: trimmed, at most 63 characters.
+    static QString StoredReferenceKey(const QString& r);
+    // inflow - outflow in ten-thousandths, the form amounts are compared in.
+    static qint64 NetAmountUnits(const TBaseTransaction& t);
+    // For each transaction: whether a stored one has the same reference (StoredReferenceKey), date
+    // and net amount, that is, the same statement line imported before. A reference alone is not
+    // enough: QIF references are memo texts that repeat, and some banks reuse an OFX FITID for
+    // different transactions. Blank references are never found; engine errors reach the caller.
+    std::vector<bool> FindImportedBefore(const std::vector<const TTransaction*>& list);
 
     // ---- query routines -----------------------------------------------------------------------
     // Each returns its "no file" result when no budget file is open; engine errors reach the caller.

@@ -1,0 +1,193 @@
+#include "cli/cli_import.h"
+
+#include "cli/cli_app.h"
+#include "cli/statement_import.h"
+#include "app/money.h"
+#include "domain/data_module.h"
+#include "domain/display_format.h"
+#include "import/csv_reader.h"
+#include "import/date_helper.h"
+#include "import/statement_reader.h"
+
+#include <QFileInfo>
+#include <QSet>
+#include <QTextStream>
+
+namespace cli_import {
+
+QString DateFormatForOrder(const QString& order) {
+    if (order == u"mdy")
+        return QStringLiteral("m/d/y");
+    if (order == u"dmy")
+        return QStringLiteral("d/m/y");
+    throw TCliError(QStringLiteral("bad --date-order: \"%1\" (expected mdy or dmy)").arg(order));
+}
+
+QChar ParseSeparator(const QString& text) {
+    if (text.compare(QLatin1String("tab"), Qt::CaseInsensitive) == 0 || text == u"\t")
+        return u'\t';
+    if (text.size() != 1 || text.at(0) == u'"' || text.at(0) == u'\n' || text.at(0) == u'\r')
+        throw TCliError(QStringLiteral("bad --csv-separator: \"%1\" (expected one character or tab)").arg(text));
+    return text.at(0);
+}
+
+TCSVColumnMap ParseCsvMap(const QString& text) {
+    const auto bad = [&text](const QString& why) {
+        return TCliError(QStringLiteral("bad --csv-map \"%1\": %2").arg(text, why));
+    };
+    TCSVColumnMap map;
+    const QList<std::pair<QString, int*>> fields = {
+        {QStringLiteral("date"), &map.DateField},           {QStringLiteral("payee"), &map.Description1Field},
+        {QStringLiteral("memo"), &map.Description2Field},   {QStringLiteral("amount"), &map.AmountInField},
+        {QStringLiteral("debit"), &map.AmountOutField},     {QStringLiteral("credit"), nullptr},
+        {QStringLiteral("reference"), &map.ReferenceField}, {QStringLiteral("category"), &map.CategoryField},
+        {QStringLiteral("checknum"), &map.CheckNumField},
+    };
+    int credit = -1;
+    QSet<QString> seen;
+    for (const QString& item : text.split(u',', Qt::SkipEmptyParts)) {
+        const qsizetype eq = item.indexOf(u'=');
+        const QString name = item.left(eq).trimmed().toLower();
+        const QString value = eq < 0 ? QString() : item.mid(eq + 1).trimmed();
+        const auto field = std::find_if(fields.begin(), fields.end(), [&name](const auto& f) { return f.first == name; });
+        if (field == fields.end())
+            throw bad(QStringLiteral("unknown column name \"%1\"").arg(name));
+        if (seen.contains(name))
+            throw bad(QStringLiteral("%1 is given twice").arg(name));
+        seen.insert(name);
+        bool ok = false;
+        const int column = value.toInt(&ok);
+        if (!ok || column < 0 || value.startsWith(u'+'))
+            throw bad(QStringLiteral("%1 needs a column number from 0").arg(name));
+        *(field->second ? field->second : &credit) = column;
+    }
+    if (seen.contains(QStringLiteral("amount")) && (seen.contains(QStringLiteral("debit")) ||
+                                                    seen.contains(QStringLiteral("credit"))))
+        throw bad(QStringLiteral("give either amount or debit/credit"));
+    if (seen.contains(QStringLiteral("debit")) || seen.contains(QStringLiteral("credit"))) {
+        map.TwoAmountFields = true;
+        map.AmountInField = credit;
+    }
+    if (map.DateField < 0)
+        throw bad(QStringLiteral("a date column is needed"));
+    if (map.AmountInField < 0 && map.AmountOutField < 0)
+        throw bad(QStringLiteral("an amount column (or debit/credit) is needed"));
+    return map;
+}
+
+int HighestColumn(const TCSVColumnMap& map) {
+    return std::max({map.DateField, map.CheckNumField, map.AmountInField, map.AmountOutField, map.Description1Field,
+                     map.Description2Field, map.ReferenceField, map.CategoryField, map.DebitCreditField});
+}
+
+} // namespace cli_import
+
+namespace {
+
+QString StatusText(TImportStatus status) {
+    switch (status) {
+    case TImportStatus::New:
+        return QStringLiteral("new");
+    case TImportStatus::Duplicate:
+        return QStringLiteral("duplicate");
+    case TImportStatus::Skipped:
+        break;
+    }
+    return QStringLiteral("skipped");
+}
+
+} // namespace
+
+// Everything that can be told wrong without the budget file is checked before it is opened, so a
+// bad command line never creates or touches one.
+void TCliApp::CheckImportArguments() {
+    if (FArguments.size() != 1)
+        throw TCliError(QStringLiteral("import needs one statement file"));
+    const QString file = FArguments.first();
+    if (StatementKindForFile(file) == skUnknown)
+        throw TCliError(QStringLiteral("unknown statement kind: %1 (expected .qif, .ofx, .qfx, .ofc, .qbo or .csv)")
+                            .arg(file));
+    const QFileInfo info(file);
+    if (!info.isFile() || !info.isReadable())
+        throw TCliError(QStringLiteral("cannot read %1").arg(file));
+    if (FOptions.contains(QStringLiteral("date-order")))
+        cli_import::DateFormatForOrder(Option(QStringLiteral("date-order")));
+    if (FOptions.contains(QStringLiteral("csv-separator")))
+        cli_import::ParseSeparator(Option(QStringLiteral("csv-separator")));
+    if (FOptions.contains(QStringLiteral("csv-map")))
+        cli_import::ParseCsvMap(Option(QStringLiteral("csv-map")));
+    const QString budget = Option(QStringLiteral("budget"));
+    if (Flag(QStringLiteral("dry-run")) && !budget.isEmpty() && !QFileInfo::exists(budget))
+        throw TCliError(QStringLiteral("no budget file %1 (a dry run creates none)").arg(budget));
+}
+
+void TCliApp::Import() {
+    const QString file = FArguments.first();
+    TImportOptions options;
+    // The import window's date order, unless the command line names one.
+    options.DateFormat = FOptions.contains(QStringLiteral("date-order"))
+                             ? cli_import::DateFormatForOrder(Option(QStringLiteral("date-order")))
+                             : TDateHelper::GetDateFormatByIndex(
+                                   FDm->Storage->ReadInteger(QStringLiteral("Import/QIFDateFormat"), 0) != 0 ? 1 : 0);
+    if (FOptions.contains(QStringLiteral("csv-separator")))
+        options.Separator = cli_import::ParseSeparator(Option(QStringLiteral("csv-separator")));
+
+    if (StatementKindForFile(file) == skCSV) {
+        TCSVTable table;
+        if (!TCSVReader::OpenCSV(file, options.Separator, table, -1, 1))
+            throw TCliError(table.Error);
+        if (FOptions.contains(QStringLiteral("csv-map"))) {
+            options.Columns = cli_import::ParseCsvMap(Option(QStringLiteral("csv-map")));
+            const int highest = cli_import::HighestColumn(options.Columns);
+            if (highest >= table.ColumnNames.size())
+                throw TCliError(QStringLiteral("bad --csv-map: column %1 is not in the file (it has %2 columns)")
+                                    .arg(highest)
+                                    .arg(table.ColumnNames.size()));
+        } else {
+            options.Columns = TCSVReader::GuessColumns(table.HasHeader ? table.ColumnNames : QStringList());
+            if (options.Columns.DateField < 0 ||
+                (options.Columns.AmountInField < 0 && options.Columns.AmountOutField < 0))
+                throw TCliError(QStringLiteral("the header of %1 names no date and amount columns; give --csv-map")
+                                    .arg(file));
+        }
+    }
+
+    TImportContext context;
+    TImportResult result = ReadStatementFile(file, context, options);
+    if (!result.Ok)
+        throw TCliError(QString(result.Error).replace(u'\n', u' '));
+    QTextStream err(stderr);
+    for (const TImportProblem& p : result.Problems)
+        err << "quillfen-cli: " << file << (p.Line > 0 ? QStringLiteral(":%1").arg(p.Line) : QString()) << ": "
+            << QString(p.Message).replace(u'\n', u' ') << Qt::endl;
+
+    TStatementImport import(*FDm);
+    import.Prepare(result.Transactions);
+    result.Transactions.clear(); // the rows hold them now
+
+    if (Flag(QStringLiteral("dry-run"))) {
+        QList<QStringList> rows;
+        for (const TImportRow& row : import.Rows()) {
+            const TTransaction& t = *row.Transaction;
+            rows << QStringList{t.AccountName,
+                                t.Date.toString(Qt::ISODate),
+                                display::PlainAmount(money::ToUnits(t.AmountIn)),
+                                display::PlainAmount(money::ToUnits(t.AmountOut)),
+                                t.Reference,
+                                FDm->GetCategoryNameById(0, t.Category),
+                                t.Notes,
+                                StatusText(row.Status),
+                                QString::number(t.TransactionType)};
+        }
+        PrintRows({QStringLiteral("account"), QStringLiteral("date"), QStringLiteral("inflow"),
+                   QStringLiteral("outflow"), QStringLiteral("reference"), QStringLiteral("category"),
+                   QStringLiteral("notes"), QStringLiteral("status"), QStringLiteral("typeid")},
+                  rows);
+        return;
+    }
+    const int stored = import.Store();
+    PrintRows({QStringLiteral("new"), QStringLiteral("duplicate"), QStringLiteral("uncategorised"),
+               QStringLiteral("skipped")},
+              {{QString::number(stored), QString::number(import.Count(TImportStatus::Duplicate)),
+                QString::number(import.Uncategorised()), QString::number(import.Count(TImportStatus::Skipped))}});
+}
