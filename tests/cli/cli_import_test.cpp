@@ -1,0 +1,175 @@
+#include "cli_runner.h"
+#include "store/database.h"
+
+#include <QDir>
+#include <QFile>
+
+#include <gtest/gtest.h>
+
+using namespace clitest;
+
+namespace {
+
+QString Data(const char* name) { return QStringLiteral(QUILLFEN_CLI_DATA "/") + QString::fromLatin1(name); }
+
+class CliImport : public CliTest {
+protected:
+    void SetUp() override {
+        CliTest::SetUp();
+        Ok(Args("add-category --name Groceries --type expense"));
+        Ok(Args("add-category --name Eating --type expense"));
+        Ok(Args("add-category --name Salary --type income"));
+    }
+
+    // A pattern as the import window learns it when the user picks a category.
+    void Learn(const QString& pattern, int catid) {
+        store::Database db;
+        db.Open(budget, QString());
+        db.Prepare(QStringLiteral("INSERT INTO catimle (patterntype, pattern, catid, vorder) VALUES (0, :p, :c, 0)"))
+            .Bind(":p", pattern)
+            .Bind(":c", catid)
+            .Exec();
+    }
+
+    Result Import(const char* file, const QString& options = QString()) {
+        return Ok(QStringList{QStringLiteral("import"), Data(file)} + options.split(u' ', Qt::SkipEmptyParts));
+    }
+    QString Listed() { return Ok(Args("list --from 2024-01-01 --to 2024-12-31 --csv")).out; }
+};
+
+const char* const kListHeader = "tid,tdate,name,notes,inflow,outflow,atid,catid,typeid,reference,account\n";
+
+} // namespace
+
+TEST_F(CliImport, QifRowsAreStoredWithCategoriesAndFoundAgainAsDuplicates) {
+    Learn(QStringLiteral("SHOP XYZ"), 2);
+    // The fourth row repeats the third (same reference, date and amount): one transaction.
+    EXPECT_EQ(Import("statement.qif", "--csv --date-order mdy").out,
+              QStringLiteral("new,duplicate,uncategorised,skipped\n4,1,2,0\n"));
+    const QString stored = QString::fromLatin1(kListHeader) +
+                           QStringLiteral("1,2024-03-01,Groceries,ALDI STORE: Card payment:REF1001,0.00,45.20,0,1,1,REF1001,\n"
+                                          "2,2024-03-02,,Payroll ACME Corp: Salary:REF1002,2500.00,0.00,0,0,2,REF1002,\n"
+                                          "3,2024-03-05,Eating,SHOP XYZ 123: Card payment:REF1003,0.00,12.50,0,2,1,REF1003,\n"
+                                          "4,2024-03-07,,City Water: Direct debit:REF1004,0.00,80.00,0,0,1,REF1004,\n");
+    EXPECT_EQ(Listed(), stored);
+
+    EXPECT_EQ(Import("statement.qif", "--csv").out, QStringLiteral("new,duplicate,uncategorised,skipped\n0,5,0,0\n"));
+    EXPECT_EQ(Listed(), stored);
+    const Result plain = Import("statement.qif");
+    EXPECT_EQ(plain.out, QStringLiteral("new  duplicate  uncategorised  skipped\n0    5          0              0\n"));
+}
+
+TEST_F(CliImport, DryRunListsEveryRowAndStoresNothing) {
+    Learn(QStringLiteral("pizza"), 2);
+    const QString header = QStringLiteral("account,date,inflow,outflow,reference,category,notes,status,typeid\n");
+    // The card's payment is left out as the import window leaves it unticked; the bank reused F-3
+    // for two different purchases; money back on an expense category is a refund.
+    EXPECT_EQ(Import("card.ofx", "--dry-run --csv").out,
+              header + QStringLiteral("Credit Card,2024-03-03,0.00,19.99,F-1,Eating,Joe's Pizza,new,1\n"
+                                      "Credit Card,2024-03-10,350.00,0.00,F-2,,PAYMENT THANK YOU,skipped,2\n"
+                                      "Credit Card,2024-03-12,0.00,5.00,F-3,,\"Coffee, \"\"to go\"\"\",new,1\n"
+                                      "Credit Card,2024-03-13,0.00,7.00,F-3,,\"Coffee, \"\"to go\"\"\",new,1\n"
+                                      "Credit Card,2024-03-14,4.00,0.00,F-4,Eating,Pizza refund,new,3\n"));
+    EXPECT_EQ(Listed(), QString::fromLatin1(kListHeader));
+
+    EXPECT_EQ(Import("card.ofx", "--csv").out, QStringLiteral("new,duplicate,uncategorised,skipped\n4,0,2,1\n"));
+    const QString again = Import("card.ofx", "--dry-run --csv").out;
+    EXPECT_EQ(again.count(QStringLiteral(",duplicate,")), 4) << again.toStdString();
+    EXPECT_EQ(again.count(QStringLiteral(",skipped,")), 1) << again.toStdString();
+}
+
+TEST_F(CliImport, CsvColumnsComeFromTheHeaderOrTheMapInTheChosenDateOrder) {
+    // "groceries" names a category (any case); the notes then leave the category out.
+    EXPECT_EQ(Import("statement.csv", "--dry-run --csv").out,
+              QStringLiteral("account,date,inflow,outflow,reference,category,notes,status,typeid\n"
+                             ",2024-03-01,0.00,45.20,C-1,Groceries,ALDI STORE,new,1\n"
+                             ",2024-03-02,2500.00,0.00,C-2,,Payroll ACME Corp,new,2\n"
+                             ",2024-03-05,0.00,12.50,C-3,,\"SHOP XYZ, Main St\",new,1\n"));
+
+    const char* const map = "--csv-separator ; --csv-map date=0,payee=1,debit=2,credit=3,reference=4 --dry-run --csv";
+    const struct {
+        const char* order;
+        const char* first;
+        const char* second;
+    } cases[] = {{"--date-order dmy", "2024-04-12", "2024-04-05"},
+                 {"--date-order mdy", "2024-12-04", "2024-05-04"},
+                 {"", "2024-12-04", "2024-05-04"}};
+    for (const auto& c : cases) {
+        const QString out = Import("ambiguous.csv", QString::fromLatin1(map) + u' ' + QString::fromLatin1(c.order)).out;
+        EXPECT_TRUE(out.contains(QStringLiteral(",%1,0.00,4.50,X-1,,Bakery,new,1\n").arg(QLatin1String(c.first))))
+            << c.order << ": " << out.toStdString();
+        EXPECT_TRUE(out.contains(QStringLiteral(",%1,10.00,0.00,X-2,,Shop refund,new,2\n").arg(QLatin1String(c.second))))
+            << c.order << ": " << out.toStdString();
+    }
+
+    // Without --date-order the import window's last choice applies.
+    const QString config = home.filePath(QStringLiteral(".config/Quillfen"));
+    ASSERT_TRUE(QDir().mkpath(config));
+    QFile ini(config + QStringLiteral("/quillfen.ini"));
+    ASSERT_TRUE(ini.open(QIODevice::Append));
+    ini.write("\n[DM]\nImport/QIFDateFormat=1\n");
+    ini.close();
+    EXPECT_TRUE(Import("ambiguous.csv", QString::fromLatin1(map)).out.contains(QStringLiteral(",2024-04-12,")));
+}
+
+TEST_F(CliImport, BadInputFailsWithOneLineAndStoresNothing) {
+    QFile text(home.filePath(QStringLiteral("statement.txt")));
+    ASSERT_TRUE(text.open(QIODevice::WriteOnly));
+    text.write("not a statement\n");
+    text.close();
+    const QString csv = Data("statement.csv");
+    const struct {
+        QStringList args;
+        const char* message;
+    } cases[] = {
+        {{}, "needs one statement file"},
+        {{text.fileName()}, "unknown statement kind"},
+        {{home.filePath(QStringLiteral("missing.qif"))}, "cannot read"},
+        {{Data("statement.qif"), Data("card.ofx")}, "needs one statement file"},
+        {{Data("statement.qif"), QStringLiteral("--date-order"), QStringLiteral("ymd")}, "bad --date-order"},
+        {{csv, QStringLiteral("--csv-separator"), QStringLiteral(";;")}, "bad --csv-separator"},
+        {{csv, QStringLiteral("--csv-map"), QStringLiteral("date=0,amount=2,colour=3")}, "unknown column name"},
+        {{csv, QStringLiteral("--csv-map"), QStringLiteral("date=0,amount=2,date=1")}, "given twice"},
+        {{csv, QStringLiteral("--csv-map"), QStringLiteral("date=0,amount=-2")}, "column number"},
+        {{csv, QStringLiteral("--csv-map"), QStringLiteral("date=0,amount=x")}, "column number"},
+        {{csv, QStringLiteral("--csv-map"), QStringLiteral("date=0,amount=2,debit=3")}, "either amount or debit"},
+        {{csv, QStringLiteral("--csv-map"), QStringLiteral("payee=1,amount=2")}, "date column is needed"},
+        {{csv, QStringLiteral("--csv-map"), QStringLiteral("date=0,payee=1")}, "amount column"},
+        {{csv, QStringLiteral("--csv-map"), QStringLiteral("date=0,amount=5")}, "column 5 is not in the file"},
+        {{Data("ambiguous.csv"), QStringLiteral("--csv-separator"), QStringLiteral(";")}, "give --csv-map"},
+    };
+    for (const auto& c : cases) {
+        const Result r = Run(QStringList{QStringLiteral("import")} + c.args);
+        const std::string name = c.args.join(u' ').toStdString();
+        EXPECT_EQ(r.code, 1) << name;
+        EXPECT_TRUE(r.err.contains(QString::fromLatin1(c.message))) << name << ": " << r.err.toStdString();
+        EXPECT_EQ(r.err.count(u'\n'), 1) << name << ": " << r.err.toStdString();
+        EXPECT_TRUE(r.out.isEmpty()) << name;
+    }
+    EXPECT_EQ(Listed(), QString::fromLatin1(kListHeader));
+
+    // A bad command line never creates a budget file; neither does a dry run.
+    const QString fresh = home.filePath(QStringLiteral("fresh.qfdb"));
+    EXPECT_EQ(Run(QStringList{QStringLiteral("--budget"), fresh, QStringLiteral("import"), text.fileName()}, false).code, 1);
+    EXPECT_EQ(Run(QStringList{QStringLiteral("--budget"), fresh, QStringLiteral("import"), Data("statement.qif"),
+                              QStringLiteral("--dry-run")},
+                  false)
+                  .code,
+              1);
+    EXPECT_FALSE(QFile::exists(fresh));
+}
+
+TEST_F(CliImport, AFailureWhileStoringLeavesNoRowStored) {
+    {
+        store::Database db;
+        db.Open(budget, QString());
+        // Stands for any engine failure in the middle of the batch (a full disk, a locked file).
+        db.Execute(QStringLiteral("CREATE TRIGGER refuse BEFORE INSERT ON transactions WHEN NEW.notes LIKE 'City%' "
+                                  "BEGIN SELECT RAISE(ABORT, 'refused by the test'); END"));
+    }
+    const Result r = Run(QStringList{QStringLiteral("import"), Data("statement.qif")});
+    EXPECT_EQ(r.code, 1);
+    EXPECT_TRUE(r.err.contains(QStringLiteral("refused by the test"))) << r.err.toStdString();
+    EXPECT_EQ(r.err.count(u'\n'), 1) << r.err.toStdString();
+    EXPECT_EQ(Listed(), QString::fromLatin1(kListHeader));
+}
