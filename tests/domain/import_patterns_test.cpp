@@ -1,29 +1,12 @@
-#include "domain/data_module.h"
-#include "scripted_prompt.h"
-
-#include <QTemporaryDir>
+#include "budget_fixture.h"
 
 #include <gtest/gtest.h>
 
 namespace {
 
-class ImportPatterns : public ::testing::Test {
-protected:
-    void SetUp() override {
-        const QString name = dir.filePath(QStringLiteral("b.qfdb"));
-        store::Database::CreateEmpty(name);
-        dm = std::make_unique<Tdm>(nullptr, dir.filePath(QStringLiteral("quillfen.ini")));
-        dm->dbConnection->Open(name, QString());
-        dm->ExecuteSql(QStringLiteral("CREATE TABLE catimle (cilid INTEGER PRIMARY KEY AUTOINCREMENT, "
-                                      "patterntype TINYINT, pattern TEXT(200), catid INTEGER, vorder INTEGER)"));
-        dm->ExecuteSql(QStringLiteral("CREATE TABLE transactions (tid INTEGER PRIMARY KEY AUTOINCREMENT, "
-                                      "reference TEXT(63))"));
-    }
-
-    QTemporaryDir dir;
-    ScriptedPrompt prompt;
-    std::unique_ptr<Tdm> dm;
-};
+// A budget file made through the real schema check, so the patterns and references are written to
+// the columns and indexes the program really has.
+class ImportPatterns : public BudgetTest {};
 
 } // namespace
 
@@ -69,8 +52,14 @@ TEST_F(ImportPatterns, LongPatternsAreComparedAndStoredByTheirFirst200Characters
 }
 
 TEST_F(ImportPatterns, ReferenceLookUpIsExactAndSafe) {
-    dm->ExecuteSql(QStringLiteral("INSERT INTO transactions (reference) VALUES (:r)"), {{":r", QStringLiteral("O'Brien 1")}});
-    dm->ExecuteSql(QStringLiteral("INSERT INTO transactions (reference) VALUES (:r)"), {{":r", QStringLiteral("FIT-2")}});
+    for (const char* reference : {"O'Brien 1", "FIT-2"}) {
+        TTransaction t;
+        t.Date = QDate(2024, 3, 1);
+        t.TransactionType = ttExpense;
+        t.AmountOut = 1;
+        t.Reference = QString::fromLatin1(reference);
+        dm->AddTransactionToDB(t);
+    }
     const struct {
         const char* reference;
         int tid;
@@ -81,4 +70,48 @@ TEST_F(ImportPatterns, ReferenceLookUpIsExactAndSafe) {
     dm->DeleteCategoryImportPattern(*dm->AddCategoryImportPattern(0, QStringLiteral("x"), 1));
     dm->LoadCategoryImportPatterns();
     EXPECT_EQ(dm->CategoryImportPatterns.Count(), 0);
+}
+
+TEST_F(ImportPatterns, ImportedBeforeMeansSameReferenceDateAndNetAmount) {
+    const auto make = [](const char* reference, const QDate& date, double in, double out) {
+        auto t = std::make_unique<TTransaction>();
+        t->Date = date;
+        t->TransactionType = in > out ? ttIncome : ttExpense;
+        t->AmountIn = in;
+        t->AmountOut = out;
+        t->Reference = QString::fromLatin1(reference);
+        return t;
+    };
+    const QDate day(2024, 3, 1);
+    const QString longReference = QString(70, u'x');
+    auto stored1 = make("FIT-1", day, 0, 12.5);
+    auto stored2 = make("", day, 0, 3);
+    auto stored3 = make(longReference.toLatin1().constData(), day, 7, 0);
+    ASSERT_EQ(dm->AddTransactionsToDB({stored1.get(), stored2.get(), stored3.get()}), 3);
+
+    const struct {
+        const char* name;
+        std::unique_ptr<TTransaction> t;
+        bool found;
+    } cases[] = {
+        {"same line", make("FIT-1", day, 0, 12.5), true},
+        {"blanks around the reference", make("  FIT-1 ", day, 0, 12.5), true},
+        {"other date", make("FIT-1", day.addDays(1), 0, 12.5), false},
+        {"other amount", make("FIT-1", day, 0, 12.4), false},
+        {"money in instead of out", make("FIT-1", day, 12.5, 0), false},
+        {"other reference", make("FIT-2", day, 0, 12.5), false},
+        {"no reference", make("", day, 0, 3), false},
+        {"long reference, stored cut", make((longReference + QStringLiteral("more")).toLatin1().constData(), day, 7, 0),
+         true},
+        {"apostrophe", make("' OR '1'='1", day, 0, 12.5), false},
+    };
+    std::vector<const TTransaction*> list;
+    for (const auto& c : cases)
+        list.push_back(c.t.get());
+    const std::vector<bool> found = dm->FindImportedBefore(list);
+    ASSERT_EQ(found.size(), list.size());
+    for (size_t i = 0; i < list.size(); ++i)
+        EXPECT_EQ(found[i], cases[i].found) << cases[i].name;
+    // The look-ups leave no transaction open behind them.
+    EXPECT_EQ(dm->AddTransactionsToDB({cases[0].t.get()}), 1);
 }
