@@ -24,6 +24,8 @@ void Prepare() {
     setenv("XDG_CACHE_HOME", QByteArray(home + "/.cache").constData(), 1);
     setenv("XDG_RUNTIME_DIR", QByteArray(home + "/.runtime").constData(), 1);
     QDir(g_home->path()).mkpath(QStringLiteral(".runtime"));
+    // The trash lives under the data folder; without it moving a file to the trash fails.
+    QDir(g_home->path()).mkpath(QStringLiteral(".local/share"));
     QFile::setPermissions(g_home->path() + QStringLiteral("/.runtime"),
                           QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
     // Documents live under the temporary home unless a user-dirs file says otherwise; none exists there.
@@ -35,8 +37,18 @@ void Prepare() {
 
 QString Home() { return g_home ? g_home->path() : QString(); }
 
-QString SharedDir() { return QString::fromLocal8Bit(qgetenv("QUILLFEN_SHARED_DIR")); }
+QString SharedDir() {
+    const QByteArray fromEnvironment = qgetenv("QUILLFEN_SHARED_DIR");
+    if (!fromEnvironment.isEmpty())
+        return QString::fromLocal8Bit(fromEnvironment);
+    return QDir::cleanPath(QStringLiteral(QUILLFEN_SOURCE_DIR "/../shared"));
+}
 
-QString TestDataDir() { return QString::fromLocal8Bit(qgetenv("QUILLFEN_TEST_DATA")); }
+QString TestDataDir() {
+    const QByteArray fromEnvironment = qgetenv("QUILLFEN_TEST_DATA");
+    if (!fromEnvironment.isEmpty())
+        return QString::fromLocal8Bit(fromEnvironment);
+    return QStringLiteral(QUILLFEN_SOURCE_DIR "/tests/data");
+}
 
 } // namespace testenv
