@@ -79,13 +79,13 @@ TEST_F(BudgetFileManagerTest, DefaultTickFollowsTheSelectionAndSetsOrClearsTheDe
     RunManager([&](QWidget* fm) {
         auto* ck = Child<QCheckBox>(fm, QStringLiteral("ckDefault"));
         SelectRow(fm, 1);
-        QTest::mouseClick(ck, Qt::LeftButton);
+        ClickIndicator(ck);
         EXPECT_EQ(dm->GetDefaultBudgetFileName(), work->FileName);
         SelectRow(fm, 0);
         EXPECT_FALSE(ck->isChecked()) << "Home is not the default";
         SelectRow(fm, 1);
         EXPECT_TRUE(ck->isChecked()) << "Work is the default";
-        QTest::mouseClick(ck, Qt::LeftButton);
+        ClickIndicator(ck);
         EXPECT_TRUE(dm->GetDefaultBudgetFileName().isEmpty());
         EXPECT_FALSE(dm->IsBudgetFileDefault(work));
     });
@@ -105,7 +105,7 @@ TEST_F(BudgetFileManagerTest, AddAppendsAConfirmedExistingFileAndSavesTheList) {
     const QString other = MakeFile(QStringLiteral("other.qfdb"));
     RunManager([&](QWidget* fm) {
         WhenModal(QStringLiteral("fmWelcome"), [&](QWidget* welcome) {
-            QTest::mouseClick(Child<QRadioButton>(welcome, QStringLiteral("rbUseExisting")), Qt::LeftButton);
+            ClickIndicator(Child<QRadioButton>(welcome, QStringLiteral("rbUseExisting")));
             Child<QLineEdit>(welcome, QStringLiteral("edDatabase"))->setText(other);
             Child<QLineEdit>(welcome, QStringLiteral("edAlias"))->setText(QStringLiteral(" Other "));
             QTest::mouseClick(Child<QPushButton>(welcome, QStringLiteral("btProceed")), Qt::LeftButton);
@@ -152,6 +152,8 @@ struct RemoveCase {
     bool wasDefault;
     bool fileRemains;
 };
+
+void PrintTo(const RemoveCase& c, std::ostream* os) { *os << c.what; }
 
 class BudgetFileManagerRemove : public BudgetFileManagerTest, public ::testing::WithParamInterface<RemoveCase> {};
 
@@ -200,6 +202,7 @@ TEST_F(BudgetFileManagerTest, DoubleClickOpensAndClosingChoosesNothing) {
     TBudgetFile* chosen = RunManager([](QWidget* fm) {
         auto* list = Child<QTableWidget>(fm, QStringLiteral("lvFiles"));
         const QRect cell = list->visualItemRect(list->item(1, 0));
+        QTest::mousePress(list->viewport(), Qt::LeftButton, {}, cell.center());
         QTest::mouseDClick(list->viewport(), Qt::LeftButton, {}, cell.center());
     });
     EXPECT_EQ(chosen, work);

@@ -22,6 +22,8 @@ struct LayoutCase {
     SB defaultButton;
 };
 
+void PrintTo(const LayoutCase& c, std::ostream* os) { *os << "flags " << c.flags; }
+
 class MessageBoxLayoutTest : public ::testing::TestWithParam<LayoutCase> {};
 
 TEST_P(MessageBoxLayoutTest, MapsFlagsToIconButtonsAndDefault) {
@@ -60,6 +62,8 @@ struct ExecCase {
     Qt::Key key;    // pressed on the box
     int expected;   // result code
 };
+
+void PrintTo(const ExecCase& c, std::ostream* os) { *os << "flags " << c.flags << " key " << c.key; }
 
 class ExecMessageBoxTest : public ::testing::TestWithParam<ExecCase> {};
 

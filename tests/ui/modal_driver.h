@@ -1,7 +1,11 @@
 #pragma once
 
+#include <QAbstractButton>
 #include <QString>
+#include <QTest>
 #include <QWidget>
+
+#include <ostream>
 
 #include <gtest/gtest.h>
 
@@ -20,3 +24,14 @@ template <class T> T* Child(QWidget* w, const QString& name) {
         ADD_FAILURE() << "no child " << name.toStdString() << " in " << (w ? w->objectName().toStdString() : "null");
     return child;
 }
+
+// Clicks a check box or option button on its indicator: such a button stretched by its layout only
+// reacts to clicks on its indicator and text, not on the empty rest of its width.
+inline void ClickIndicator(QAbstractButton* button) {
+    if (button)
+        QTest::mouseClick(button, Qt::LeftButton, {}, QPoint(6, button->height() / 2));
+}
+
+// Readable QString values in test failure messages.
+inline void PrintTo(const QString& s, std::ostream* os) { *os << '"' << s.toStdString() << '"'; }
+inline void PrintTo(const QStringList& l, std::ostream* os) { *os << '{' << l.join(QStringLiteral(" | ")).toStdString() << '}'; }

@@ -18,7 +18,7 @@ TEST(DBPasswordDialog, ConfirmReturnsTheTextExactlyAsTyped) {
         EXPECT_EQ(fm->windowTitle(), QStringLiteral("Database is protected"));
         auto* ed = Child<QLineEdit>(fm, QStringLiteral("edPassword"));
         EXPECT_EQ(ed->echoMode(), QLineEdit::Password);
-        EXPECT_TRUE(ed->hasFocus());
+        EXPECT_EQ(fm->focusWidget(), ed);
         QTest::keyClicks(ed, QStringLiteral(" s3cr3t "));
         QTest::keyClick(ed, Qt::Key_Return); // Ok is the default button
     });

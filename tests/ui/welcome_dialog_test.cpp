@@ -18,6 +18,8 @@ struct CheckCase {
     QString expected;   // the message shown, empty when the dialog closes confirmed
 };
 
+void PrintTo(const CheckCase& c, std::ostream* os) { *os << c.what; }
+
 class WelcomeChecks : public BudgetFileFixture, public ::testing::WithParamInterface<CheckCase> {};
 
 TEST_P(WelcomeChecks, FirstFailedCheckIsShownAndKeepsTheDialogOpen) {
@@ -31,7 +33,7 @@ TEST_P(WelcomeChecks, FirstFailedCheckIsShownAndKeepsTheDialogOpen) {
 
     bool openAfterProceed = false;
     WhenModal(QStringLiteral("fmWelcome"), [&](QWidget* fm) {
-        QTest::mouseClick(Child<QRadioButton>(fm, QString::fromLatin1(c.option)), Qt::LeftButton);
+        ClickIndicator(Child<QRadioButton>(fm, QString::fromLatin1(c.option)));
         auto* edDatabase = Child<QLineEdit>(fm, QStringLiteral("edDatabase"));
         auto* edAlias = Child<QLineEdit>(fm, QStringLiteral("edAlias"));
         edDatabase->clear();
@@ -136,7 +138,7 @@ TEST_F(WelcomeDialogTest, BackupFieldOnlyForRestoreAndReturnedWithTheRestoreActi
     WhenModal(QStringLiteral("fmWelcome"), [&](QWidget* fm) {
         auto* edBackup = Child<QLineEdit>(fm, QStringLiteral("edBackup"));
         for (const char* option : {"rbRestore", "rbUseExisting", "rbCreate", "rbRestore"}) {
-            QTest::mouseClick(Child<QRadioButton>(fm, QString::fromLatin1(option)), Qt::LeftButton);
+            ClickIndicator(Child<QRadioButton>(fm, QString::fromLatin1(option)));
             visibility.push_back(edBackup->isVisible());
         }
         QTest::keyClicks(edBackup, copy);
@@ -154,7 +156,7 @@ TEST_F(WelcomeDialogTest, BackupFieldOnlyForRestoreAndReturnedWithTheRestoreActi
 
 TEST_F(WelcomeDialogTest, RestoreWithoutAnExistingCopyIsRefusedWithAMessage) {
     WhenModal(QStringLiteral("fmWelcome"), [&](QWidget* fm) {
-        QTest::mouseClick(Child<QRadioButton>(fm, QStringLiteral("rbRestore")), Qt::LeftButton);
+        ClickIndicator(Child<QRadioButton>(fm, QStringLiteral("rbRestore")));
         Child<QLineEdit>(fm, QStringLiteral("edBackup"))->setText(Path(QStringLiteral("no_such_copy.qfdb")));
         Child<QLineEdit>(fm, QStringLiteral("edDatabase"))->setText(Path(QStringLiteral("restored.qfdb")));
         QTest::mouseClick(Child<QPushButton>(fm, QStringLiteral("btProceed")), Qt::LeftButton);
