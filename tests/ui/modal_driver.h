@@ -12,7 +12,7 @@
 #include <functional>
 
 // Answers a modal dialog that a test is about to open: once the application's active modal widget is
-// the one named objectName (and visible), action runs on it from the event loop. When no such
+// the one named objectName, or of the Qt class of that name (and visible), action runs on it from the event loop. When no such
 // dialog appears within a generous limit the test fails and the active modal dialog is rejected, so a
 // broken test ends instead of hanging.
 void WhenModal(const QString& objectName, std::function<void(QWidget*)> action);
