@@ -103,6 +103,7 @@ TfmPlaceholderMain::TfmPlaceholderMain(Tdm& dm, QWidget* parent) : QMainWindow(p
     laState->setObjectName(QStringLiteral("laState"));
 
     auto* form = new QFormLayout;
+    form->setLabelAlignment(Qt::AlignLeft | Qt::AlignVCenter);
     form->addRow(tx[txBudgetFile], laAlias);
     form->addRow(tx[txLocation], laFileName);
     form->addRow(tx[txState], laState);
