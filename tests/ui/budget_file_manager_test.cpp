@@ -148,12 +148,14 @@ TEST_F(BudgetFileManagerTest, EditRenamesAndSaves) {
 
 struct RemoveCase {
     const char* what;
-    int answer;         // to "delete the file too?"
+    int answer; // to "delete the file too?"
     bool wasDefault;
     bool fileRemains;
 };
 
-void PrintTo(const RemoveCase& c, std::ostream* os) { *os << c.what; }
+void PrintTo(const RemoveCase& c, std::ostream* os) {
+    *os << c.what;
+}
 
 class BudgetFileManagerRemove : public BudgetFileManagerTest, public ::testing::WithParamInterface<RemoveCase> {};
 
@@ -192,8 +194,8 @@ TEST_F(BudgetFileManagerTest, OpeningAMissingFileSaysSoAndStays) {
         SelectRow(fm, 1);
         Click(fm, "btOpen");
     });
-    EXPECT_EQ(prompt->messages,
-              QStringList{QStringLiteral("Selected budget file is missing. Please click the Edit button to locate it")});
+    EXPECT_EQ(prompt->messages, QStringList{QStringLiteral(
+                                    "Selected budget file is missing. Please click the Edit button to locate it")});
     EXPECT_EQ(prompt->flagsShown.value(0), mb::ICONERROR);
     EXPECT_EQ(chosen, work);
 }

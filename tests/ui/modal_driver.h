@@ -12,9 +12,9 @@
 #include <functional>
 
 // Answers a modal dialog that a test is about to open: once the application's active modal widget is
-// the one named objectName, or of the Qt class of that name (and visible), action runs on it from the event loop. When no such
-// dialog appears within a generous limit the test fails and the active modal dialog is rejected, so a
-// broken test ends instead of hanging.
+// the one named objectName, or of the Qt class of that name (and visible), action runs on it from the event loop. When
+// no such dialog appears within a generous limit the test fails and the active modal dialog is rejected, so a broken
+// test ends instead of hanging.
 void WhenModal(const QString& objectName, std::function<void(QWidget*)> action);
 
 // The child of w named name, or a test failure (and nullptr).
@@ -33,5 +33,9 @@ inline void ClickIndicator(QAbstractButton* button) {
 }
 
 // Readable QString values in test failure messages.
-inline void PrintTo(const QString& s, std::ostream* os) { *os << '"' << s.toStdString() << '"'; }
-inline void PrintTo(const QStringList& l, std::ostream* os) { *os << '{' << l.join(QStringLiteral(" | ")).toStdString() << '}'; }
+inline void PrintTo(const QString& s, std::ostream* os) {
+    *os << '"' << s.toStdString() << '"';
+}
+inline void PrintTo(const QStringList& l, std::ostream* os) {
+    *os << '{' << l.join(QStringLiteral(" | ")).toStdString() << '}';
+}

@@ -74,9 +74,8 @@ TEST(SetDBPasswordDialog, MismatchKeepsTheDialogOpenUntilTheTextsAgree) {
 
 TEST(SetDBPasswordDialog, TwoEmptyTextsConfirmAnEmptyPassword) {
     ScriptedPrompt prompt;
-    WhenModal(QStringLiteral("fmSetDBPassword"), [](QWidget* fm) {
-        QTest::mouseClick(Child<QPushButton>(fm, QStringLiteral("btSet")), Qt::LeftButton);
-    });
+    WhenModal(QStringLiteral("fmSetDBPassword"),
+              [](QWidget* fm) { QTest::mouseClick(Child<QPushButton>(fm, QStringLiteral("btSet")), Qt::LeftButton); });
     QString password = QStringLiteral("old");
     EXPECT_TRUE(TfmSetDBPassword::GetPassword(password));
     EXPECT_TRUE(password.isEmpty());

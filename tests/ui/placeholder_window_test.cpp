@@ -47,8 +47,7 @@ protected:
 
     int CategoryCount() { return dm->GetOne(QStringLiteral("SELECT count(*) FROM categories")).toInt(); }
     void AddCategory(const QString& name) {
-        dm->ExecuteSql(QStringLiteral("INSERT INTO categories (name, typeid) VALUES (:name, 1)"),
-                       {{":name", name}});
+        dm->ExecuteSql(QStringLiteral("INSERT INTO categories (name, typeid) VALUES (:name, 1)"), {{":name", name}});
     }
     // Answers the settings dialog with a backup folder of this test.
     void AnswerBackupSettings(const QString& folder) {

@@ -32,10 +32,12 @@ int main(int argc, char** argv) {
     Tdm dm(&host, home + QStringLiteral("/quillfen.ini"));
     const QString docs = home + QStringLiteral("/Documents/Quillfen/");
     QDir().mkpath(docs);
-    for (const auto& [alias, name] : {std::pair{"My Finances", "quillfen.qfdb"}, std::pair{"Holiday savings", "holiday.qfdb"},
-                                      std::pair{"Shared flat with a rather long name", "flat_2024_household.qfdb"}}) {
+    for (const auto& [alias, name] :
+         {std::pair{"My Finances", "quillfen.qfdb"}, std::pair{"Holiday savings", "holiday.qfdb"},
+          std::pair{"Shared flat with a rather long name", "flat_2024_household.qfdb"}}) {
         dm.CreateDataBaseFile(docs + QString::fromLatin1(name));
-        dm.AppendBudgetFile(std::make_unique<TBudgetFile>(docs + QString::fromLatin1(name), QString::fromLatin1(alias)));
+        dm.AppendBudgetFile(
+            std::make_unique<TBudgetFile>(docs + QString::fromLatin1(name), QString::fromLatin1(alias)));
     }
     dm.SaveBudgetFiles();
     dm.SetDefaultBudgetFileName(dm.BudgetFiles.front().get());

@@ -14,11 +14,13 @@ struct CheckCase {
     const char* what;
     const char* option; // object name of the option button
     QString alias;
-    QString file;       // inside the test folder; "$" = an absolute path left empty
-    QString expected;   // the message shown, empty when the dialog closes confirmed
+    QString file;     // inside the test folder; "$" = an absolute path left empty
+    QString expected; // the message shown, empty when the dialog closes confirmed
 };
 
-void PrintTo(const CheckCase& c, std::ostream* os) { *os << c.what; }
+void PrintTo(const CheckCase& c, std::ostream* os) {
+    *os << c.what;
+}
 
 class WelcomeChecks : public BudgetFileFixture, public ::testing::WithParamInterface<CheckCase> {};
 
@@ -80,8 +82,8 @@ INSTANTIATE_TEST_SUITE_P(
                   QStringLiteral("home.qfdb"), kAliasUsed},
         CheckCase{"file of another entry", "rbUseExisting", QStringLiteral("New"), QStringLiteral("home.qfdb"),
                   kFileUsed},
-        CheckCase{"file of another entry before exists", "rbCreate", QStringLiteral("New"),
-                  QStringLiteral("home.qfdb"), kFileUsed},
+        CheckCase{"file of another entry before exists", "rbCreate", QStringLiteral("New"), QStringLiteral("home.qfdb"),
+                  kFileUsed},
         CheckCase{"create over an existing file", "rbCreate", QStringLiteral("New"), QStringLiteral("other.qfdb"),
                   kExists},
         CheckCase{"create in a missing folder", "rbCreate", QStringLiteral("New"), QStringLiteral("nowhere/new.qfdb"),
@@ -94,8 +96,7 @@ INSTANTIATE_TEST_SUITE_P(
                   QStringLiteral("edited.qfdb"), QString()},
         CheckCase{"aliases differ by case", "rbUseExisting", QStringLiteral(" home "), QStringLiteral("other.qfdb"),
                   QString()},
-        CheckCase{"create a new file", "rbCreate", QStringLiteral("Fresh"), QStringLiteral("fresh.qfdb"),
-                  QString()}));
+        CheckCase{"create a new file", "rbCreate", QStringLiteral("Fresh"), QStringLiteral("fresh.qfdb"), QString()}));
 
 class WelcomeDialogTest : public BudgetFileFixture {};
 

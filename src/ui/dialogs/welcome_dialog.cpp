@@ -189,8 +189,8 @@ void TfmWelcome::SetAction(int action) {
 }
 
 void TfmWelcome::btBrowseBackupClick() {
-    const QString file = QFileDialog::getOpenFileName(this, QString(), StartFolderOf(edBackup->text()),
-                                                      Texts()[txFilter]);
+    const QString file =
+        QFileDialog::getOpenFileName(this, QString(), StartFolderOf(edBackup->text()), Texts()[txFilter]);
     if (!file.isEmpty())
         edBackup->setText(QDir::toNativeSeparators(file));
 }

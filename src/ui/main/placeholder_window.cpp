@@ -127,13 +127,16 @@ void TfmPlaceholderMain::CreateMenu() {
         connect(action, &QAction::triggered, this, slot);
         return action;
     };
-    mnOpenManager = add(mnFile, QStringLiteral("mnOpenManager"), tx[txOpenManager], &TfmPlaceholderMain::mnOpenManagerClick);
+    mnOpenManager =
+        add(mnFile, QStringLiteral("mnOpenManager"), tx[txOpenManager], &TfmPlaceholderMain::mnOpenManagerClick);
     mnFile->addSeparator();
-    mnOpenCurrent = add(mnFile, QStringLiteral("mnOpenCurrent"), tx[txOpenCurrent], &TfmPlaceholderMain::ReloadBudgetFile);
+    mnOpenCurrent =
+        add(mnFile, QStringLiteral("mnOpenCurrent"), tx[txOpenCurrent], &TfmPlaceholderMain::ReloadBudgetFile);
     mnBackup = add(mnFile, QStringLiteral("mnBackup"), tx[txBackup], &TfmPlaceholderMain::mnBackupClick);
     mnCompact = add(mnFile, QStringLiteral("mnCompact"), tx[txCompact], &TfmPlaceholderMain::mnCompactClick);
     mnFile->addSeparator();
-    mnSetPassword = add(mnFile, QStringLiteral("mnSetPassword"), tx[txSetPassword], &TfmPlaceholderMain::mnSetPasswordClick);
+    mnSetPassword =
+        add(mnFile, QStringLiteral("mnSetPassword"), tx[txSetPassword], &TfmPlaceholderMain::mnSetPasswordClick);
     mnFile->addSeparator();
     mnRestore = add(mnFile, QStringLiteral("mnRestore"), tx[txRestore], &TfmPlaceholderMain::mnRestoreClick);
     mnSaveCopy = add(mnFile, QStringLiteral("mnSaveCopy"), tx[txSaveCopy], &TfmPlaceholderMain::mnSaveCopyClick);
