@@ -6,6 +6,12 @@ Tdm::Tdm(ITdmHost* host, const QString& settingsFile)
     : Storage(std::make_unique<TSettingsStore>(settingsFile.isEmpty()
                                                    ? GetConfigFolder() + QStringLiteral("quillfen.ini")
                                                    : settingsFile)),
-      dbConnection(std::make_unique<store::Database>()), FHost(host) {}
+      dbConnection(std::make_unique<store::Database>()), Schema(std::make_unique<store::TApplicationSchema>()),
+      FHost(host) {}
 
 Tdm::~Tdm() = default;
+
+void Tdm::InitData() { LoadDatabase(); }
+TBudgetFile* Tdm::GetBudgetFileToLoad() { return nullptr; }
+void Tdm::SaveCurrentTransactionId() {}
+void Tdm::RestoreLastTransactionId(const std::function<void(QDate)>&) {}

@@ -7,7 +7,10 @@
 #include "app/settings_store.h"
 #include "domain/business_model.h"
 #include "domain/data_module_host.h"
+#include "domain/transaction_cursor.h"
+#include "store/backup_files.h"
 #include "store/database.h"
+#include "store/schema.h"
 #include "store/updatable_row.h"
 
 #include <QDate>
@@ -16,6 +19,7 @@
 #include <QStringList>
 #include <QVariant>
 
+#include <functional>
 #include <memory>
 #include <vector>
 
@@ -49,6 +53,53 @@ public:
     // ---- start-up, settings, connection, budget-file list, backup ------------------------------
     // (data_module.cpp, data_module_connection.cpp, data_module_budget_files.cpp, data_module_backup.cpp)
 
+    // Start-up. The constructor chooses the budget file (GetBudgetFileToLoad) and loads it (InitData);
+    // CurrentBudgetFile stays nullptr when there is none, and the front end then ends the run.
+    void InitData();
+    TBudgetFile* GetBudgetFileToLoad();
+    void SaveCurrentTransactionId();
+    void RestoreLastTransactionId(const std::function<void(QDate)>& callback);
+    // The period table's cursor, set by whoever owns tmTransactions (not owned here).
+    void SetTransactionCursor(ITransactionCursor* cursor) { FTransactionCursor = cursor; }
+
+    // Connection and password.
+    bool CreateDataBaseFile(const QString& filename);
+    void LoadDatabase();
+    void CheckDatabase();
+    void DBConnectionClose();
+    bool IsPasswordFailed() const { return FLastOpenPasswordFailed; }
+    bool ChangeDatabaseTo(TBudgetFile* B);
+    bool SetDBPassword(const QString& newpass);
+    QString GetDBFileName() const;
+
+    // Budget-file list ([DBFiles], [BudgetFile\i]) and the default file ("DB").
+    bool LoadBudgetFiles();
+    bool SaveBudgetFiles();
+    TBudgetFile* GetBudgetFileByAlias(const QString& aAlias, const TBudgetFile* skipB = nullptr) const;
+    TBudgetFile* GetBudgetFileByFileName(const QString& aFileName, const TBudgetFile* skipB = nullptr) const;
+    bool IsBudgetFileAliasExists(const QString& aAlias, const TBudgetFile* B) const;
+    bool IsBudgetFileFileNameExists(const QString& aFileName, const TBudgetFile* B) const;
+    QString GetDefaultBudgetFileName() const;
+    void SetDefaultBudgetFileName(const TBudgetFile* B);
+    bool IsBudgetFileDefault(const TBudgetFile* B) const;
+    QString GetNewBudgetAlias() const;
+    QString GetNewBudgetFileName(bool GrabExistingOne) const;
+    // DialogType: 2 add, 3 edit. Runs the host's file dialog on aBudgetFile and carries out the action.
+    bool AskForDatabase(TBudgetFile& aBudgetFile, int DialogType);
+    // List edits of the budget-file manager. Appending takes ownership and returns the entry;
+    // removing the current entry closes the file and leaves no current budget file.
+    TBudgetFile* AppendBudgetFile(std::unique_ptr<TBudgetFile> B);
+    void RemoveBudgetFile(TBudgetFile* B);
+
+    // Backup, compact, restore, copy.
+    void ReadBackupSettings(bool forceRead);
+    void WriteBackupSettings();
+    bool DoBackup(bool mandatory);
+    bool CompactDatabase();
+    bool BackupCompactDatabase(const QString& DBFrom, const QString& DBTo);
+    bool RestoreDatabase(const QString& aBackup, const QString& aDBFileName);
+    bool SaveDatabaseCopyTo(const QString& aFileName);
+
     // ---- transactions, categories, schedules, totals, export -----------------------------------
     // (data_module_transactions.cpp, data_module_categories.cpp, data_module_schedule.cpp,
     //  data_module_totals.cpp, data_module_export.cpp)
@@ -62,10 +113,16 @@ public:
     std::vector<std::unique_ptr<TBudgetFile>> BudgetFiles;
     TDailyTotals DailyTotals;
     TCategoryImportPatterns CategoryImportPatterns;
+    std::unique_ptr<store::TApplicationSchema> Schema;
+    store::TBackupSettings BackupSettings;
+    bool BackupSettingsSet = false;
+    bool BackupSettingsRead = false;
 
 private:
     void BindParams(store::Statement& st, const TParams& params) const;
 
     ITdmHost* FHost;
     QString password; // the open file's password, in memory only
+    bool FLastOpenPasswordFailed = false;
+    ITransactionCursor* FTransactionCursor = nullptr;
 };
