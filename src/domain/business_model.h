@@ -11,13 +11,28 @@
 
 struct TParsedTransaction; // a bank statement record, see import/parsed_model.h
 
-// A colour as the budget file has always stored it: 0x00BBGGRR for a plain colour, or one of the
-// system colour constants below (high bit set). The GUI turns it into a QColor.
+// A colour as the budget file has always stored it: 0x00BBGGRR for a plain colour (red in the lowest
+// byte), or a system colour 0xFF0000nn whose low byte is the system colour index. The GUI turns it
+// into a QColor; the core only reads and writes its text.
 using TColor = qint32;
-inline constexpr TColor clWindow = static_cast<TColor>(0x80000005);
-inline constexpr TColor clWindowText = static_cast<TColor>(0x80000008);
+inline constexpr TColor clWindow = static_cast<TColor>(0xFF000005);
+inline constexpr TColor clWindowText = static_cast<TColor>(0xFF000008);
 inline constexpr TColor clWhite = 0x00FFFFFF;
 inline constexpr TColor clBlack = 0x00000000;
+
+inline bool IsSystemColor(TColor c) { return (static_cast<quint32>(c) >> 24) == 0xFF; }
+// A plain colour as 0xRRGGBB (QColor's order), and back.
+inline quint32 ColorToRgb(TColor c) {
+    const auto v = static_cast<quint32>(c);
+    return ((v & 0xFF) << 16) | (v & 0xFF00) | ((v >> 16) & 0xFF);
+}
+inline TColor RgbToColor(quint32 rgb) {
+    return static_cast<TColor>(((rgb & 0xFF) << 16) | (rgb & 0xFF00) | ((rgb >> 16) & 0xFF));
+}
+// The colour's standard name ("clWindow", "clRed") or "$" and eight hexadecimal digits.
+QString ColorToString(TColor c);
+// Reads a name of the standard table, "$hex", "0xhex" or a decimal number; false (c unchanged) else.
+bool StringToColor(const QString& text, TColor& c);
 
 enum TViewEntity { veTransactions = 0, veCategories = 1, veTransCat = 2, veSchedule = 3, veTransactionsView = 4 };
 

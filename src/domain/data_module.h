@@ -6,7 +6,10 @@
 
 #include "app/settings_store.h"
 #include "domain/business_model.h"
+#include "domain/budget_texts.h"
 #include "domain/data_module_host.h"
+#include "domain/memory_table.h"
+#include "domain/query_table.h"
 #include "store/database.h"
 #include "store/updatable_row.h"
 
@@ -16,6 +19,8 @@
 #include <QStringList>
 #include <QVariant>
 
+#include <array>
+#include <functional>
 #include <memory>
 #include <vector>
 
@@ -53,6 +58,129 @@ public:
     // (data_module_transactions.cpp, data_module_categories.cpp, data_module_schedule.cpp,
     //  data_module_totals.cpp, data_module_export.cpp)
 
+    // Transactions and the period view (data_module_transactions.cpp).
+    void UpdateMonth(const QDate& aDate);
+    void UpdateDays(const QDate& aDate, const QDate& aDateEnd);
+    void RefreshTransactions(int tid = 0);
+    void LoadTransactionsToMemoryTable(int tid = 0);
+    void AssignTransaction(TBaseTransaction& t, const QDate& aDate, int aType, int aCategoryIndex, double anAmount,
+                           const QString& aNotes);
+    int AddTransactionToDB(TTransaction& t);
+    // Stores many transactions in one SQL transaction (all or none); sets each Id; returns how many.
+    int AddTransactionsToDB(const std::vector<TTransaction*>& list);
+    void UpdateTransactionInDB(TTransaction& t);
+    void DeleteTransaction(int tId);
+    void DeleleTransactionsInDateRange(const QDate& d1, const QDate& d2);
+    void DeleteAllTransactions();
+    int GetTransactionCount(const QDate& d1, const QDate& d2);
+    bool GetTransactionData(int tid, TTransaction& T);
+    // The transactions dated fromDate through toDate (CategoryId < 0 all, 0 none, > 0 that one);
+    // nullptr when no file is open. Owned by the caller.
+    std::unique_ptr<TMemoryTable> GetTransactionView(const QDate& fromDate, const QDate& toDate, int CategoryId,
+                                                     int tid);
+    bool CheckExistingTransactions(int catid);
+    void UpdateTransactionCategory(int catid);
+    void UpdateTransactionCategoryInDB(int tId, int catid);
+    // Row -> record from the current row of a memory table (tmTransactions when d is null) or a
+    // stored row.
+    bool FillBaseTransaction(TBaseTransaction& t, const TMemoryTable* d);
+    bool FillBaseTransaction(TBaseTransaction& t, const store::TUpdatableRow* d);
+    bool FillTransaction(TBaseTransaction& t, const TMemoryTable* d = nullptr);
+    bool FillTransaction(TBaseTransaction& t, const store::TUpdatableRow* d);
+    // Record -> row of the budget file (edit or insert).
+    bool FillBaseTransactionDataset(const TBaseTransaction& t, store::TUpdatableRow* d, bool UpdateLookupFields);
+    bool FillTransactionDataset(const TTransaction& t, store::TUpdatableRow* d, bool UpdateLookupFields);
+    void FixTransactionType(TBaseTransaction& T) const;
+    void SetViewFilter(TViewEntity ViewEntity, const QString& sFilter);
+    void UpdateViewFilter(TMemoryTable* D, const QString& sFilter);
+    static bool TestFilter(const QString& sfilter, const QString& name, const QString& notes, double inflow,
+                           double outflow);
+    void SortMemoryDataset(const QString& fieldname, bool sortorder);
+    void SortMemoryDatasetLast();
+    bool LocateDate(const QDate& aDate);
+    int GetNeighbor(TMemoryTable* D, const QString& aField);
+    // The grid's row deletion: asks "Delete this record?" and drops the current row of D on Yes.
+    bool DeleteMemoryRow(TMemoryTable* D);
+
+    // Categories (data_module_categories.cpp). aType is a list code: 0 all, 1/3 expense, 2 income.
+    void LoadCategories();
+    int AddCategory(TCategory& T, bool ReloadCategories = true);
+    int AddCategoryInitial(TCategory& T);
+    void UpdateCategory(TCategory& T);
+    void DeleteCategory(int catid);
+    bool ReplaceCategory(int catid, int newcatid);
+    bool CheckCategoryNameExists(const QString& CategoryName) const;
+    void FindOrAddCategory(TBaseTransaction& T) const;
+    bool CategoriesInitialSetup();
+    const QList<TCategory*>* GetCategoryList(int aType) const;
+    int GetCategoryIndex(int aType, int Category) const;
+    TCategory* GetCategory(int aType, int Index) const;
+    int GetCategoryId(int aType, int Index) const;
+    TCategory* GetCategoryById(int aType, int Id) const;
+    QString GetCategoryNameById(int aType, int Id) const;
+    int GetCategoryTypeById(int aType, int Id) const;
+    TColor GetCategoryBackColor(int aType, int Id) const;
+    TColor GetCategoryColor(int aType, int Id) const;
+    static TColor GetColor(int index);
+    QString GetCTypeIdName(int ctypeid) const;
+    void LocateCategory(int catid);
+    // Beyond the original: the category whose name equals aName (ignoring case and blanks), or nullptr.
+    TCategory* FindCategoryByName(const QString& aName) const;
+
+    // Schedules (data_module_schedule.cpp). Positions index ScheduleTypes; codes are schedule.stype.
+    using TScheduleItemCallback = std::function<void(std::unique_ptr<TTransaction>)>;
+    void LoadScheduleTypes();
+    static int GetScheduleIdByIndex(int Index);
+    static int GetScheduleIndexById(int id);
+    QString GetScheduleNameByIndex(int Index) const;
+    QString GetScheduleNameById(int Id) const;
+    static QDate GetNextScheduleDate(const QDate& date1, int ScheduleType);
+    void AssignSchedule(TSchedule& t, const QDate& aDate, const QDate& anEndDate, int aType, int aScheduleType,
+                        int aCategoryIndex, double anAmount, const QString& aNotes, bool aHold);
+    int AddScheduleToDB(TSchedule& t);
+    void UpdateScheduleInDB(TSchedule& t);
+    void DeleteSchedule(int atId);
+    bool FillSchedule(TBaseTransaction& t, const TMemoryTable* d = nullptr);
+    bool FillScheduleDataset(const TSchedule& t, store::TUpdatableRow* d);
+    static void FillScheduleFromTransaction(const TBaseTransaction& t, TSchedule& s);
+    static void FillTransactionFromSchedule(const TSchedule& s, TTransaction& t);
+    void LoadrecurringToMemoryTable(int atid = 0);
+    void RefreshRecurring(int atid = 0);
+    void SortMemoryDatasetRecurring(const QString& fieldname, bool sortorder);
+    void SortMemoryDatasetRecurringLast();
+    int getScheduleCount() const;
+    int getDueScheduleCount();
+    bool CheckExistingRecurringTransactions(int catid);
+    int ProcessScheduleItem(TMemoryTable& D, int atid, bool TryOnly, const TScheduleItemCallback& ViewCallback);
+    int TryProcessSchedule(const TScheduleItemCallback& ViewCallback, int atid = 0);
+    int ProcessSchedule(TMemoryTable* D = nullptr);
+    int AddScheduledTransaction(TTransaction& t);
+    // The date schedule processing treats as today (the clock, unless a test or tool pinned one).
+    QDate Today() const { return FToday.isValid() ? FToday : QDate::currentDate(); }
+    void SetToday(const QDate& today) { FToday = today; }
+
+    // Totals and summaries (data_module_totals.cpp).
+    bool RefreshParameter(TQueryTable& D, const QByteArray& ParamName, const QVariant& ParamValue);
+    void RefreshCategories(int catid = -1);
+    void RefreshTransCat(int tid = 0);
+    void RefreshActualTotals();
+    void RefreshExpectedTotals();
+    bool GetExpectedTotals(const QDate& aDate, double& ExpectedInResult, double& ExpectedOutResult);
+    double GetInitialRunningTotal(const QDate& fromDate);
+    QString GetCTypeIdNameInReport(int ctypeid) const;
+    // Opens (or re-runs) a report data set with the parameters bound by RefreshCategories or the
+    // caller, and applies its report sort ("ym" for the month series).
+    void OpenReportDataSet(TQueryTable& D);
+    // The first day of the shown months and the first day after them.
+    QDate ShownMonthsStart() const;
+    QDate ShownMonthsEnd() const;
+
+    // Export to CSV (data_module_export.cpp): UTF-8 with BOM, CR LF, the list separator.
+    void ExportTransactionsToFile(const QString& aFilename);
+    void ExportCategoriesSummaryToFile(const QDate& aDate, const QString& aFilename);
+    QString PrepareCSVValue(const QString& s) const;
+    QChar GetListSeparator() const;
+
     // ---- state ---------------------------------------------------------------------------------
     std::unique_ptr<TSettingsStore> Storage;
     std::unique_ptr<store::Database> dbConnection;
@@ -63,8 +191,62 @@ public:
     TDailyTotals DailyTotals;
     TCategoryImportPatterns CategoryImportPatterns;
 
+    // ---- budget state: transactions, categories, schedules, totals, export ----------------------
+    TBudgetTexts Texts; // the texts of this concern the user sees; the translator overwrites them
+    QDate FromDate;     // first day of the shown period
+    QDate ToDate;       // the day after its last day
+    std::array<QString, 5> Filters; // trimmed, lower-cased search text per TViewEntity
+    QString SortMemoryDatasetBy;
+    bool SortMemoryDatasetOrder = false; // true = descending
+    QString SortMemoryDatasetRecurringBy;
+    bool SortMemoryDatasetRecurringOrder = false;
+    QList<TCategory*> Categories;       // owns nothing; see FCategoryStore
+    QList<TCategory*> CategoriesExpense; // "Unknown", expense categories, "Add new..."
+    QList<TCategory*> CategoriesIncome;  // "Unknown", income categories, "Add new..."
+    QStringList CategoryGroups;
+    QStringList ScheduleTypes;
+    int MaxColorUsed = -1;
+    double TotalIn = 0;
+    double TotalOut = 0;
+    double NetIncome = 0;
+    double RunningTotal = 0;
+    double ExpectedIn = 0;
+    double ExpectedOut = 0;
+    QChar CsvListSeparator; // null = the locale's list separator
+    std::unique_ptr<TMemoryTable> tmTransactions = CreateTransactionsTable();
+    std::unique_ptr<TMemoryTable> tmSchedule = CreateScheduleTable();
+    std::unique_ptr<TQueryTable> quCategories = CreateSummaryDataSet(0);
+    std::unique_ptr<TQueryTable> quCategoriesColor = CreateSummaryDataSet(1);
+    std::unique_ptr<TQueryTable> quMonthlyReport = CreateSummaryDataSet(2);
+    std::unique_ptr<TQueryTable> quLast12MonthsReport = CreateSummaryDataSet(2);
+    std::unique_ptr<TQueryTable> quTransCat = CreateTransCatDataSet();
+    std::unique_ptr<TQueryTable> quCategoriesReport = CreateMonthSeriesDataSet(false);
+    std::unique_ptr<TQueryTable> quRunTotalReport = CreateMonthSeriesDataSet(true);
+    std::unique_ptr<TQueryTable> quInitialRunning = CreateInitialRunningDataSet();
+    std::unique_ptr<TQueryTable> quExpensesPieChart = std::make_unique<TQueryTable>();
+    bool FBudgetViewsWired = WireBudgetViews(); // master-detail and filters of the tables above
+
 private:
     void BindParams(store::Statement& st, const TParams& params) const;
+
+    // ---- budget internals ----
+    std::unique_ptr<TMemoryTable> CreateTransactionsTable();
+    std::unique_ptr<TMemoryTable> CreateScheduleTable();
+    std::unique_ptr<TQueryTable> CreateSummaryDataSet(int kind); // 0 categories, 1 colour, 2 report
+    std::unique_ptr<TQueryTable> CreateTransCatDataSet();
+    std::unique_ptr<TQueryTable> CreateMonthSeriesDataSet(bool runningTotals);
+    std::unique_ptr<TQueryTable> CreateInitialRunningDataSet();
+    bool WireBudgetViews();
+    bool AcceptSummaryRow(const TMemoryTable& table, int dataRow) const;
+    void LoadScheduleRows(TMemoryTable& D, bool lookupNames);
+    TCategory* UnknownCategory();
+    TCategory* AddNewCategory();
+    void WriteCsv(const QString& aFilename, TMemoryTable& D, const QStringList& header,
+                  const std::function<QStringList(const TMemoryTable&)>& rowValues);
+    std::vector<std::unique_ptr<TCategory>> FCategoryStore;
+    std::unique_ptr<TCategory> FUnknownCategory;
+    std::unique_ptr<TCategory> FAddNewCategory;
+    QDate FToday;
 
     ITdmHost* FHost;
     QString password; // the open file's password, in memory only

@@ -2,7 +2,10 @@
 
 #include "app/user_prompt.h"
 
+#include <functional>
+
 class TBudgetFile;
+class TCategory;
 class Tdm;
 
 // What the data module asks the user while it chooses and opens a budget file. The GUI answers with
@@ -16,4 +19,14 @@ public:
     // The file dialog of the budget-file list: fills aBudgetFile (and backup for a restore) and
     // returns the chosen action: 0 cancelled, 1 create, 2 use existing, 3 restore.
     virtual int AskBudgetFile(Tdm& dm, TBudgetFile& aBudgetFile, QString& backup, int dialogType) = 0;
+    // The initial category setup of a new budget file: offers the built-in category set, hiding names
+    // for which exists() is true, and stores each chosen one with add(). Returns true when it added
+    // any. Without a dialog (the default) nothing is added.
+    virtual bool RunInitialCategorySetup(Tdm& dm, const std::function<bool(const QString&)>& exists,
+                                         const std::function<int(TCategory&)>& add) {
+        (void)dm;
+        (void)exists;
+        (void)add;
+        return false;
+    }
 };

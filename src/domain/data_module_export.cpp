@@ -1,0 +1,98 @@
+// Export of the period view and of the category summary to CSV, row for row as the user sees them.
+
+#include "domain/data_module.h"
+#include "domain/display_format.h"
+
+#include <QFile>
+#include <stdexcept>
+
+namespace {
+
+QString Amount(const TMemoryTable& D, const QString& field) {
+    return display::FormatUnits(display::AmountFormat(), D.AsUnits(field));
+}
+
+} // namespace
+
+QChar Tdm::GetListSeparator() const { return CsvListSeparator.isNull() ? display::ListSeparator() : CsvListSeparator; }
+
+QString Tdm::PrepareCSVValue(const QString& s) const {
+    const QChar separator = GetListSeparator();
+    QString result;
+    result.reserve(s.size() + 2);
+    bool quote = false;
+    for (const QChar c : s) {
+        result += c;
+        if (c == u'"')
+            result += c;
+        if (c == u'\n' || c == u'\r' || c == u'"' || c == u',' || c == separator)
+            quote = true;
+    }
+    return quote ? u'"' + result + u'"' : result;
+}
+
+void Tdm::WriteCsv(const QString& aFilename, TMemoryTable& D, const QStringList& header,
+                   const std::function<QStringList(const TMemoryTable&)>& rowValues) {
+    QFile file(aFilename);
+    if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate))
+        throw std::runtime_error(QStringLiteral("Cannot create %1: %2").arg(aFilename, file.errorString()).toStdString());
+    const QString separator(GetListSeparator());
+    const int remembered = D.CurrentRow();
+    D.BeginUpdate();
+    try {
+        QByteArray out("\xEF\xBB\xBF");
+        out += header.join(separator).toUtf8() + "\r\n";
+        for (int row = 0; row < D.RecordCount(); ++row) {
+            D.SetCurrentRow(row);
+            QStringList values = rowValues(D);
+            for (QString& v : values)
+                v = PrepareCSVValue(v);
+            out += values.join(separator).toUtf8() + "\r\n";
+            if (out.size() > (1 << 20)) {
+                if (file.write(out) != out.size())
+                    throw std::runtime_error(file.errorString().toStdString());
+                out.clear();
+            }
+        }
+        if (file.write(out) != out.size() || !file.flush())
+            throw std::runtime_error(file.errorString().toStdString());
+    } catch (...) {
+        D.SetCurrentRow(remembered);
+        D.EndUpdate();
+        throw;
+    }
+    D.SetCurrentRow(remembered);
+    D.EndUpdate();
+}
+
+void Tdm::ExportTransactionsToFile(const QString& aFilename) {
+    WriteCsv(aFilename, *tmTransactions, {Texts.Date, Texts.Category, Texts.Notes, Texts.In, Texts.Out},
+             [](const TMemoryTable& D) {
+                 return QStringList{display::ShortDate(D.AsDate(QStringLiteral("tdate"))),
+                                    D.AsText(QStringLiteral("name")), D.AsText(QStringLiteral("notes")),
+                                    Amount(D, QStringLiteral("inflow")), Amount(D, QStringLiteral("outflow"))};
+             });
+}
+
+void Tdm::ExportCategoriesSummaryToFile(const QDate& aDate, const QString& aFilename) {
+    const QString yearMonth = QStringLiteral("%1%2%3")
+                                  .arg(aDate.year(), 4, 10, QLatin1Char('0'))
+                                  .arg(display::DateSeparator())
+                                  .arg(aDate.month(), 2, 10, QLatin1Char('0'));
+    WriteCsv(aFilename, *quCategories,
+             {Texts.YearMonth, Texts.Category, Texts.Group, Texts.Type, Texts.Count, Texts.In, Texts.Out,
+              Texts.YTDInExport, Texts.YTDOutExport, Texts.YTDNetExport},
+             [yearMonth](const TMemoryTable& D) {
+                 return QStringList{yearMonth,
+                                    D.AsText(QStringLiteral("name")),
+                                    D.AsText(QStringLiteral("groupname")),
+                                    D.IsNull(QStringLiteral("ctypeid")) ? QString()
+                                                                        : QString::number(D.AsInteger(QStringLiteral("ctypeid"))),
+                                    QString::number(D.AsInteger(QStringLiteral("tcount"))),
+                                    Amount(D, QStringLiteral("inflow")),
+                                    Amount(D, QStringLiteral("outflow")),
+                                    Amount(D, QStringLiteral("inflowYTD")),
+                                    Amount(D, QStringLiteral("outflowYTD")),
+                                    Amount(D, QStringLiteral("YTDNet"))};
+             });
+}

@@ -1,0 +1,315 @@
+// Totals and summaries: the category summary data sets, the report series, the actual, expected and
+// running totals. Sums are done on the stored ten-thousandths, so they are exact.
+
+#include "app/money.h"
+#include "domain/data_module.h"
+#include "domain/display_format.h"
+
+#include <map>
+
+namespace {
+
+enum SummaryKind { skCategories = 0, skColor = 1, skReport = 2 };
+
+// One row per category of the file plus one per category key used by a transaction in the range
+// [from_date, to_date); the month columns count only the transactions from from_date1..3 on. The
+// transactions are grouped once by key before the (small) category table is joined, and the
+// all-zero category rows make sure every category has its row.
+QString SummarySql(int kind) {
+    const QString transType =
+        kind == skReport ? QStringLiteral("CASE WHEN c.typeid = 2 THEN 1 ELSE 2 END") : QStringLiteral("c.typeid");
+    const QString categoryType =
+        kind == skReport ? QStringLiteral("CASE WHEN typeid = 2 THEN 10 ELSE 20 END") : QStringLiteral("typeid");
+    const QString group = kind == skColor ? QString() : QStringLiteral("c.groupname, ");
+    const QString categoryGroup = kind == skColor ? QString() : QStringLiteral("groupname, ");
+    QString outerGroup;
+    if (kind == skCategories)
+        outerGroup = QStringLiteral("ifnull(max(a.groupname), '') AS groupname, ");
+    else if (kind == skReport)
+        outerGroup = QStringLiteral("max(a.groupname) AS groupname, ");
+    return QStringLiteral("SELECT a.catid, max(a.ctypeid) AS ctypeid, ") + outerGroup +
+           QStringLiteral(
+               "max(a.name) AS name, max(a.backcolor) AS backcolor, sum(a.tcount) AS tcount, sum(a.inflow) AS inflow, "
+               "sum(a.outflow) AS outflow, sum(a.inflowYTD) AS inflowYTD, sum(a.outflowYTD) AS outflowYTD, "
+               "sum(a.ytdnet) AS YTDNet FROM ("
+               "SELECT s.catid, ") +
+           transType + QStringLiteral(" AS ctypeid, ") + group +
+           QStringLiteral("c.name, c.backcolor, s.tcount, s.inflow, s.outflow, s.inflowYTD, s.outflowYTD, "
+                          "(CASE WHEN ") +
+           transType +
+           QStringLiteral(
+               " = 2 THEN 1 ELSE -1 END) * (s.inflowYTD - s.outflowYTD) AS ytdnet "
+               "FROM (SELECT catid, sum(CASE WHEN tdate >= :from_date1 THEN 1 ELSE 0 END) AS tcount, "
+               "sum(CASE WHEN tdate >= :from_date2 THEN inflow ELSE 0 END) AS inflow, "
+               "sum(CASE WHEN tdate >= :from_date3 THEN outflow ELSE 0 END) AS outflow, "
+               "sum(inflow) AS inflowYTD, sum(outflow) AS outflowYTD FROM transactions "
+               "WHERE tdate >= :from_date AND tdate < :to_date GROUP BY catid) s "
+               "LEFT JOIN categories c ON c.catid = s.catid "
+               "UNION ALL SELECT catid, ") +
+           categoryType + QStringLiteral(" AS ctypeid, ") + categoryGroup +
+           QStringLiteral("name, backcolor, 0, 0, 0, 0, 0, 0 FROM categories) a GROUP BY a.catid") +
+           (kind == skColor ? QStringLiteral(" ORDER BY backcolor, a.catid") : QStringLiteral(" ORDER BY a.catid"));
+}
+
+const QString kMonthNumber =
+    QStringLiteral("(CAST(substr(tdate, 1, 4) AS INTEGER) * 12 + CAST(substr(tdate, 6, 2) AS INTEGER) - 1)");
+
+} // namespace
+
+std::unique_ptr<TQueryTable> Tdm::CreateSummaryDataSet(int kind) {
+    const QString amount = display::AmountFormat();
+    QList<TFieldDef> fields{
+        {QStringLiteral("catid"), TFieldKind::Integer, 0, false},
+        {QStringLiteral("ctypeid"), TFieldKind::Integer, 0, true, Texts.Type},
+    };
+    if (kind != skColor)
+        fields << TFieldDef{QStringLiteral("groupname"), TFieldKind::Text, 31, true, Texts.Group};
+    fields << TFieldDef{QStringLiteral("name"), TFieldKind::Text, 31, true, Texts.Category, 50}
+           << TFieldDef{QStringLiteral("backcolor"), TFieldKind::Text, 31, false}
+           << TFieldDef{QStringLiteral("tcount"), TFieldKind::Integer, 0, true, Texts.Count, 0, display::CountFormat()}
+           << TFieldDef{QStringLiteral("inflow"), TFieldKind::Money, 0, true, Texts.In, 0, amount}
+           << TFieldDef{QStringLiteral("outflow"), TFieldKind::Money, 0, true, Texts.Out, 0, amount}
+           << TFieldDef{QStringLiteral("inflowYTD"), TFieldKind::Money, 0, true, Texts.YTDIn, 0, amount, 100}
+           << TFieldDef{QStringLiteral("outflowYTD"), TFieldKind::Money, 0, true, Texts.YTDOut, 0, amount, 100}
+           << TFieldDef{QStringLiteral("YTDNet"), TFieldKind::Money, 0, true, Texts.YTDNet, 0, amount, 100};
+    auto table = std::make_unique<TQueryTable>(SummarySql(kind), fields);
+    table->SetDisplayText(QStringLiteral("ctypeid"), [this, kind](const TMemoryTable& t, int row) {
+        const QVariant v = t.DataValue(row, QStringLiteral("ctypeid"));
+        if (v.isNull())
+            return QString();
+        return kind == skReport ? GetCTypeIdNameInReport(static_cast<int>(v.toLongLong()))
+                                : GetCTypeIdName(static_cast<int>(v.toLongLong()));
+    });
+    return table;
+}
+
+std::unique_ptr<TQueryTable> Tdm::CreateTransCatDataSet() {
+    const QString amount = display::AmountFormat();
+    auto table = std::make_unique<TQueryTable>(
+        QStringLiteral("SELECT tid, tdate, notes, inflow, outflow, atid, catid, typeid, reference FROM transactions "
+                       "WHERE catid = :catid AND tdate >= :from_date AND tdate < :to_date ORDER BY tdate, tid"),
+        QList<TFieldDef>{
+            {QStringLiteral("tid"), TFieldKind::Integer, 0, false},
+            {QStringLiteral("tdate"), TFieldKind::Date, 0, true, Texts.Date, 10},
+            {QStringLiteral("notes"), TFieldKind::Text, 200, true, Texts.Notes, 20},
+            {QStringLiteral("inflow"), TFieldKind::Money, 0, true, Texts.In, 10, amount},
+            {QStringLiteral("outflow"), TFieldKind::Money, 0, true, Texts.Out, 10, amount},
+            {QStringLiteral("atid"), TFieldKind::Integer, 0, false},
+            {QStringLiteral("catid"), TFieldKind::Integer, 0, false},
+            {QStringLiteral("typeid"), TFieldKind::Integer, 0, false},
+            {QStringLiteral("reference"), TFieldKind::Text, 63, false},
+        });
+    table->SetParam(":catid", qint64(-1));
+    return table;
+}
+
+std::unique_ptr<TQueryTable> Tdm::CreateMonthSeriesDataSet(bool runningTotals) {
+    if (runningTotals)
+        return std::make_unique<TQueryTable>(
+            QStringLiteral("SELECT ") + kMonthNumber +
+                QStringLiteral(" AS ym, sum(inflow) AS inflow, sum(outflow) AS outflow FROM transactions "
+                               "WHERE tdate >= :from_date AND tdate < :to_date GROUP BY ym"),
+            QList<TFieldDef>{{QStringLiteral("ym"), TFieldKind::Integer},
+                             {QStringLiteral("inflow"), TFieldKind::Money, 0, true, QString(), 0,
+                              display::AmountFormat()},
+                             {QStringLiteral("outflow"), TFieldKind::Money, 0, true, QString(), 0,
+                              display::AmountFormat()}});
+    return std::make_unique<TQueryTable>(
+        QStringLiteral("SELECT ") + kMonthNumber +
+            QStringLiteral(" AS ym, sum(inflow - outflow) AS amount FROM transactions "
+                           "WHERE catid = :catid AND tdate >= :from_date AND tdate < :to_date GROUP BY ym"),
+        QList<TFieldDef>{{QStringLiteral("ym"), TFieldKind::Integer},
+                         {QStringLiteral("amount"), TFieldKind::Money, 0, true, QString(), 0,
+                          display::AmountFormat()}});
+}
+
+std::unique_ptr<TQueryTable> Tdm::CreateInitialRunningDataSet() {
+    return std::make_unique<TQueryTable>(
+        QStringLiteral("SELECT sum(inflow - outflow) AS amount FROM transactions WHERE tdate < :from_date"),
+        QList<TFieldDef>{{QStringLiteral("amount"), TFieldKind::Money}});
+}
+
+QDate Tdm::ShownMonthsStart() const {
+    return FromDate.isValid() ? QDate(FromDate.year(), FromDate.month(), 1) : QDate();
+}
+
+QDate Tdm::ShownMonthsEnd() const {
+    if (!ToDate.isValid())
+        return QDate();
+    const QDate last = ToDate.addDays(-1);
+    return QDate(last.year(), last.month(), 1).addMonths(1);
+}
+
+bool Tdm::RefreshParameter(TQueryTable& D, const QByteArray& ParamName, const QVariant& ParamValue) {
+    return D.SetParam(ParamName, ParamValue);
+}
+
+void Tdm::RefreshCategories(int catid) {
+    if (!CheckConnection())
+        return;
+    const QDate first = ShownMonthsStart();
+    const QDate next = ShownMonthsEnd();
+    const QDate yearStart(FromDate.year(), 1, 1);
+    const QDate before = first.addDays(-365);
+    const QDate twelveStart = QDate(before.year(), before.month(), 1).addMonths(1);
+    for (TQueryTable* D : {quCategories.get(), quCategoriesColor.get(), quMonthlyReport.get(),
+                           quLast12MonthsReport.get()}) {
+        RefreshParameter(*D, ":from_date", D == quLast12MonthsReport.get() ? twelveStart : yearStart);
+        RefreshParameter(*D, ":from_date1", first);
+        RefreshParameter(*D, ":from_date2", first);
+        RefreshParameter(*D, ":from_date3", first);
+        RefreshParameter(*D, ":to_date", next);
+    }
+    TQueryTable& Q = *quCategories;
+    Q.BeginUpdate();
+    const bool wasFiltered = Q.Filtered();
+    try {
+        Q.SetFiltered(false);
+        if (Q.Active() && catid < 0 && Q.CurrentRow() >= 0)
+            catid = static_cast<int>(Q.AsInteger(QStringLiteral("catid")));
+        Q.Open(*dbConnection);
+        Q.SetFiltered(wasFiltered);
+    } catch (...) {
+        Q.SetFiltered(wasFiltered);
+        Q.EndUpdate();
+        throw;
+    }
+    Q.EndUpdate();
+    LocateCategory(catid);
+    RefreshParameter(*quTransCat, ":from_date", first);
+    RefreshParameter(*quTransCat, ":to_date", next);
+    RefreshTransCat(0);
+}
+
+void Tdm::RefreshTransCat(int tid) {
+    if (!CheckConnection())
+        return;
+    const QVariant catid = quCategories->FieldValue(QStringLiteral("catid"));
+    RefreshParameter(*quTransCat, ":catid", catid.isNull() ? QVariant(qint64(-1)) : catid);
+    quTransCat->Open(*dbConnection);
+    if (tid > 0)
+        quTransCat->Locate(QStringLiteral("tid"), tid);
+}
+
+void Tdm::RefreshActualTotals() {
+    if (!CheckConnection())
+        return;
+    TotalIn = TotalOut = NetIncome = 0;
+    DailyTotals.Clear();
+    struct DaySums {
+        qint64 income = 0, expense = 0, refund = 0;
+    };
+    std::vector<std::pair<int, DaySums>> days; // in the order the days first appear
+    qint64 totalIn = 0, totalOut = 0;
+    auto st = GetDataSet(
+        QStringLiteral("SELECT tdate, catid, sum(inflow) AS inflow, sum(outflow) AS outflow FROM transactions "
+                       "WHERE tdate >= :from_date AND tdate < :to_date GROUP BY tdate, catid"),
+        {{":from_date", ShownMonthsStart()}, {":to_date", ShownMonthsEnd()}});
+    while (st->Step()) {
+        const int day = st->Date(0).day();
+        const qint64 in = st->Int64(2);
+        const qint64 out = st->Int64(3);
+        auto it = std::find_if(days.begin(), days.end(), [day](const auto& d) { return d.first == day; });
+        if (it == days.end()) {
+            days.emplace_back(day, DaySums());
+            it = days.end() - 1;
+        }
+        const TCategory* c = GetCategoryById(0, st->Int(1));
+        if (c && c->CategoryType == ctIncomeCategory) {
+            it->second.income += in;
+        } else {
+            it->second.expense += out;
+            it->second.refund += in;
+        }
+        totalIn += in;
+        totalOut += out;
+    }
+    for (const auto& [day, sums] : days) {
+        TDailyTotal& d = DailyTotals.Add(day);
+        d.Income = money::FromUnits(sums.income);
+        d.Expense = money::FromUnits(sums.expense);
+        d.Refund = money::FromUnits(sums.refund);
+    }
+    TotalIn = money::FromUnits(totalIn);
+    TotalOut = money::FromUnits(totalOut);
+    NetIncome = money::FromUnits(totalIn - totalOut);
+    const QVariant running =
+        GetOne(QStringLiteral("SELECT sum(inflow - outflow) AS amount FROM transactions WHERE tdate < :to_date"),
+               QString(), {{":to_date", ShownMonthsEnd()}});
+    RunningTotal = money::FromUnits(running.toLongLong());
+}
+
+void Tdm::RefreshExpectedTotals() { GetExpectedTotals(FromDate, ExpectedIn, ExpectedOut); }
+
+bool Tdm::GetExpectedTotals(const QDate& aDate, double& ExpectedInResult, double& ExpectedOutResult) {
+    if (!CheckConnection() || !aDate.isValid())
+        return true;
+    std::unique_ptr<store::Statement> st;
+    try {
+        st = GetDataSet(QStringLiteral("SELECT tnext, tend, stype, inflow, outflow FROM schedule WHERE stype <> 6"));
+    } catch (const store::DbError&) {
+        return true;
+    }
+    const QDate monthStart(aDate.year(), aDate.month(), 1);
+    const QDate monthEnd = monthStart.addMonths(1).addDays(-1);
+    qint64 in = 0, out = 0;
+    while (st->Step()) {
+        QDate occ = st->Date(0);
+        const QDate end = st->Date(1);
+        const int code = st->Int(2);
+        const qint64 inflow = st->Int64(3);
+        const qint64 outflow = st->Int64(4);
+        while (occ.isValid()) {
+            if (occ > monthEnd || (end.isValid() && occ > end))
+                break;
+            if (occ >= monthStart) {
+                in += inflow;
+                out += outflow;
+            }
+            const QDate next = GetNextScheduleDate(occ, code);
+            if (!next.isValid() || occ >= next || (end.isValid() && occ >= end))
+                break;
+            occ = next;
+        }
+    }
+    ExpectedInResult = money::FromUnits(in);
+    ExpectedOutResult = money::FromUnits(out);
+    return true;
+}
+
+double Tdm::GetInitialRunningTotal(const QDate& fromDate) {
+    if (!CheckConnection())
+        return 0;
+    quInitialRunning->BeginUpdate();
+    double result = 0;
+    try {
+        RefreshParameter(*quInitialRunning, ":from_date", fromDate);
+        quInitialRunning->Open(*dbConnection);
+        if (quInitialRunning->RecordCount() > 0) {
+            quInitialRunning->First();
+            result = quInitialRunning->AsMoney(QStringLiteral("amount"));
+        }
+        quInitialRunning->Close();
+    } catch (...) {
+        quInitialRunning->EndUpdate();
+        throw;
+    }
+    quInitialRunning->EndUpdate();
+    return result;
+}
+
+QString Tdm::GetCTypeIdNameInReport(int ctypeid) const {
+    if (ctypeid == 10)
+        return Texts.Income;
+    if (ctypeid == 20)
+        return Texts.Expense;
+    return QString();
+}
+
+void Tdm::OpenReportDataSet(TQueryTable& D) {
+    if (!CheckConnection())
+        return;
+    D.Open(*dbConnection);
+    if (&D == quCategoriesReport.get() || &D == quRunTotalReport.get())
+        D.SortByFields(QStringLiteral("ym"));
+}
