@@ -10,7 +10,10 @@
 #include "domain/data_module_host.h"
 #include "domain/memory_table.h"
 #include "domain/query_table.h"
+#include "domain/transaction_cursor.h"
+#include "store/backup_files.h"
 #include "store/database.h"
+#include "store/schema.h"
 #include "store/updatable_row.h"
 
 #include <QDate>
@@ -53,6 +56,57 @@ public:
 
     // ---- start-up, settings, connection, budget-file list, backup ------------------------------
     // (data_module.cpp, data_module_connection.cpp, data_module_budget_files.cpp, data_module_backup.cpp)
+
+    // Start-up, run by the front end right after constructing: counts the launch, chooses the budget
+    // file (GetBudgetFileToLoad) and loads it (InitData). False when there is no budget file to work
+    // on; the front end then ends the run. DataModuleDestroy (also run by the destructor once
+    // DataModuleCreate has run) backs a changed file up and writes the launch count.
+    bool DataModuleCreate();
+    void DataModuleDestroy();
+    void InitData();
+    TBudgetFile* GetBudgetFileToLoad();
+    void SaveCurrentTransactionId();
+    void RestoreLastTransactionId(const std::function<void(QDate)>& callback);
+    // The period table's cursor, set by whoever owns tmTransactions (not owned here).
+    void SetTransactionCursor(ITransactionCursor* cursor) { FTransactionCursor = cursor; }
+
+    // Connection and password.
+    bool CreateDataBaseFile(const QString& filename);
+    void LoadDatabase();
+    void CheckDatabase();
+    void DBConnectionClose();
+    bool IsPasswordFailed() const { return FLastOpenPasswordFailed; }
+    bool ChangeDatabaseTo(TBudgetFile* B);
+    bool SetDBPassword(const QString& newpass);
+    QString GetDBFileName() const;
+
+    // Budget-file list ([DBFiles], [BudgetFile\i]) and the default file ("DB").
+    bool LoadBudgetFiles();
+    bool SaveBudgetFiles();
+    TBudgetFile* GetBudgetFileByAlias(const QString& aAlias, const TBudgetFile* skipB = nullptr) const;
+    TBudgetFile* GetBudgetFileByFileName(const QString& aFileName, const TBudgetFile* skipB = nullptr) const;
+    bool IsBudgetFileAliasExists(const QString& aAlias, const TBudgetFile* B) const;
+    bool IsBudgetFileFileNameExists(const QString& aFileName, const TBudgetFile* B) const;
+    QString GetDefaultBudgetFileName() const;
+    void SetDefaultBudgetFileName(const TBudgetFile* B);
+    bool IsBudgetFileDefault(const TBudgetFile* B) const;
+    QString GetNewBudgetAlias() const;
+    QString GetNewBudgetFileName(bool GrabExistingOne) const;
+    // DialogType: 2 add, 3 edit. Runs the host's file dialog on aBudgetFile and carries out the action.
+    bool AskForDatabase(TBudgetFile& aBudgetFile, int DialogType);
+    // List edits of the budget-file manager. Appending takes ownership and returns the entry;
+    // removing the current entry closes the file and leaves no current budget file.
+    TBudgetFile* AppendBudgetFile(std::unique_ptr<TBudgetFile> B);
+    void RemoveBudgetFile(TBudgetFile* B);
+
+    // Backup, compact, restore, copy.
+    void ReadBackupSettings(bool forceRead);
+    void WriteBackupSettings();
+    bool DoBackup(bool mandatory);
+    bool CompactDatabase();
+    bool BackupCompactDatabase(const QString& DBFrom, const QString& DBTo);
+    bool RestoreDatabase(const QString& aBackup, const QString& aDBFileName);
+    bool SaveDatabaseCopyTo(const QString& aFileName);
 
     // ---- transactions, categories, schedules, totals, export -----------------------------------
     // (data_module_transactions.cpp, data_module_categories.cpp, data_module_schedule.cpp,
@@ -190,6 +244,10 @@ public:
     std::vector<std::unique_ptr<TBudgetFile>> BudgetFiles;
     TDailyTotals DailyTotals;
     TCategoryImportPatterns CategoryImportPatterns;
+    std::unique_ptr<store::TApplicationSchema> Schema;
+    store::TBackupSettings BackupSettings;
+    bool BackupSettingsSet = false;
+    bool BackupSettingsRead = false;
 
     // ---- budget state: transactions, categories, schedules, totals, export ----------------------
     TBudgetTexts Texts; // the texts of this concern the user sees; the translator overwrites them
@@ -250,4 +308,7 @@ private:
 
     ITdmHost* FHost;
     QString password; // the open file's password, in memory only
+    bool FLastOpenPasswordFailed = false;
+    bool FCreated = false;
+    ITransactionCursor* FTransactionCursor = nullptr;
 };
