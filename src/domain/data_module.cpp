@@ -2,6 +2,13 @@
 
 #include "app/utilities.h"
 
+#include <QFileInfo>
+
+namespace {
+const QString kLaunches = QStringLiteral("launches");
+const QString kLastTransaction = QStringLiteral("_LastTransaction");
+} // namespace
+
 Tdm::Tdm(ITdmHost* host, const QString& settingsFile)
     : Storage(std::make_unique<TSettingsStore>(settingsFile.isEmpty()
                                                    ? GetConfigFolder() + QStringLiteral("quillfen.ini")
@@ -9,9 +16,99 @@ Tdm::Tdm(ITdmHost* host, const QString& settingsFile)
       dbConnection(std::make_unique<store::Database>()), Schema(std::make_unique<store::TApplicationSchema>()),
       FHost(host) {}
 
-Tdm::~Tdm() = default;
+Tdm::~Tdm() {
+    if (FCreated) {
+        try {
+            DataModuleDestroy();
+        } catch (...) {
+            // A destructor must not throw; the budget file is consistent either way (SQLite commits
+            // are atomic and backups are copied before they are named).
+        }
+    }
+}
+
+bool Tdm::DataModuleCreate() {
+    FCreated = true;
+    LaunchCounter = Storage->ReadInteger(kLaunches, 0) + 1;
+    CurrentBudgetFile = GetBudgetFileToLoad();
+    if (!CurrentBudgetFile)
+        return false;
+    InitData();
+    return true;
+}
+
+void Tdm::DataModuleDestroy() {
+    FCreated = false;
+    DoBackup(false);
+    Storage->WriteInteger(kLaunches, LaunchCounter);
+    DBConnectionClose();
+}
 
 void Tdm::InitData() { LoadDatabase(); }
-TBudgetFile* Tdm::GetBudgetFileToLoad() { return nullptr; }
-void Tdm::SaveCurrentTransactionId() {}
-void Tdm::RestoreLastTransactionId(const std::function<void(QDate)>&) {}
+
+TBudgetFile* Tdm::GetBudgetFileToLoad() {
+    const QString defaultName = GetDefaultBudgetFileName();
+    LoadBudgetFiles();
+
+    if (!defaultName.isEmpty() && QFileInfo::exists(defaultName)) {
+        TBudgetFile* entry = GetBudgetFileByFileName(defaultName);
+        if (!entry) {
+            entry = AppendBudgetFile(std::make_unique<TBudgetFile>(defaultName, GetNewBudgetAlias()));
+            SaveBudgetFiles();
+        }
+        return entry;
+    }
+
+    if (BudgetFiles.size() >= 2)
+        return FHost ? FHost->ChooseBudgetFile(*this, nullptr) : nullptr;
+
+    auto entry = std::make_unique<TBudgetFile>(GetNewBudgetFileName(true), GetNewBudgetAlias());
+    if (!QFileInfo::exists(entry->FileName))
+        CreateDataBaseFile(entry->FileName);
+    TBudgetFile* added = AppendBudgetFile(std::move(entry));
+    SaveBudgetFiles();
+    SetDefaultBudgetFileName(added);
+    return added;
+}
+
+void Tdm::SaveCurrentTransactionId() {
+    if (!CheckConnection() || !CurrentBudgetFile || !FTransactionCursor)
+        return;
+    if (!FTransactionCursor->IsOpen() || FTransactionCursor->IsEof())
+        return;
+    const qint64 tid = FTransactionCursor->CurrentId();
+    if (tid > 0)
+        Storage->WriteInteger(CurrentBudgetFile->Alias + kLastTransaction, static_cast<int>(tid));
+}
+
+void Tdm::RestoreLastTransactionId(const std::function<void(QDate)>& callback) {
+    ITransactionCursor* cursor = FTransactionCursor;
+    if (!cursor)
+        return;
+    cursor->DisableControls();
+    struct Resume {
+        ITransactionCursor* c;
+        ~Resume() { c->EnableControls(); }
+    } resume{cursor};
+    if (!cursor->IsOpen())
+        return;
+
+    bool located = false;
+    if (CurrentBudgetFile) {
+        const int tid = Storage->ReadInteger(CurrentBudgetFile->Alias + kLastTransaction, 0);
+        if (tid > 0)
+            located = cursor->LocateId(tid);
+    }
+    if (!located)
+        located = cursor->LocateDate(QDate::currentDate());
+    if (!located)
+        cursor->Last(); // moving to the last row leaves the table past its end
+    if (!located || cursor->IsEof()) {
+        const QDate lastDate = GetOneDate(QStringLiteral("SELECT MAX(tdate) as lastdate FROM transactions"),
+                                          QStringLiteral("lastdate"));
+        if (lastDate.isValid() && callback) {
+            callback(lastDate);
+            cursor->LocateDate(lastDate);
+        }
+    }
+}

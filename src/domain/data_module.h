@@ -57,8 +57,12 @@ public:
     // ---- start-up, settings, connection, budget-file list, backup ------------------------------
     // (data_module.cpp, data_module_connection.cpp, data_module_budget_files.cpp, data_module_backup.cpp)
 
-    // Start-up. The constructor chooses the budget file (GetBudgetFileToLoad) and loads it (InitData);
-    // CurrentBudgetFile stays nullptr when there is none, and the front end then ends the run.
+    // Start-up, run by the front end right after constructing: counts the launch, chooses the budget
+    // file (GetBudgetFileToLoad) and loads it (InitData). False when there is no budget file to work
+    // on; the front end then ends the run. DataModuleDestroy (also run by the destructor once
+    // DataModuleCreate has run) backs a changed file up and writes the launch count.
+    bool DataModuleCreate();
+    void DataModuleDestroy();
     void InitData();
     TBudgetFile* GetBudgetFileToLoad();
     void SaveCurrentTransactionId();
@@ -305,5 +309,6 @@ private:
     ITdmHost* FHost;
     QString password; // the open file's password, in memory only
     bool FLastOpenPasswordFailed = false;
+    bool FCreated = false;
     ITransactionCursor* FTransactionCursor = nullptr;
 };

@@ -1,19 +1,171 @@
 #include "domain/data_module.h"
 
-bool Tdm::LoadBudgetFiles() { return true; }
-bool Tdm::SaveBudgetFiles() { return true; }
-TBudgetFile* Tdm::GetBudgetFileByAlias(const QString&, const TBudgetFile*) const { return nullptr; }
-TBudgetFile* Tdm::GetBudgetFileByFileName(const QString&, const TBudgetFile*) const { return nullptr; }
-bool Tdm::IsBudgetFileAliasExists(const QString&, const TBudgetFile*) const { return false; }
-bool Tdm::IsBudgetFileFileNameExists(const QString&, const TBudgetFile*) const { return false; }
-QString Tdm::GetDefaultBudgetFileName() const { return QString(); }
-void Tdm::SetDefaultBudgetFileName(const TBudgetFile*) {}
-bool Tdm::IsBudgetFileDefault(const TBudgetFile*) const { return false; }
-QString Tdm::GetNewBudgetAlias() const { return QStringLiteral("My Finances"); }
-QString Tdm::GetNewBudgetFileName(bool) const { return QString(); }
-bool Tdm::AskForDatabase(TBudgetFile&, int) { return false; }
+#include "app/utilities.h"
+#include "domain/data_module_store_texts.h"
+
+#include <QFileInfo>
+#include <QRegularExpression>
+
+namespace {
+
+const QString kDefaultFile = QStringLiteral("DB");
+const QString kCount = QStringLiteral("DBFiles\\Count");
+
+QString EntryPath(int i, const QString& key) {
+    return QStringLiteral("BudgetFile\\") + QString::number(i) + QLatin1Char('\\') + key;
+}
+
+// A "Count" written by hand can be anything; no entry lies beyond the highest [BudgetFile\i]
+// section, so reading stops there instead of walking a billion empty items.
+int UsableCount(const TSettingsStore& storage) {
+    static const QRegularExpression section(QStringLiteral("^BudgetFile\\\\(\\d+)$"),
+                                            QRegularExpression::CaseInsensitiveOption);
+    int highest = -1;
+    for (const QString& name : storage.SectionNames()) {
+        const auto match = section.match(name);
+        if (match.hasMatch())
+            highest = std::max(highest, match.captured(1).toInt());
+    }
+    return std::clamp(storage.ReadInteger(kCount, 0), 0, highest + 1);
+}
+
+} // namespace
+
+bool Tdm::LoadBudgetFiles() {
+    // The current entry is owned by the list; keep it alive across the reload and point back to
+    // its counterpart in the new list.
+    std::unique_ptr<TBudgetFile> current;
+    for (auto& entry : BudgetFiles)
+        if (entry.get() == CurrentBudgetFile)
+            current = std::move(entry);
+    BudgetFiles.clear();
+
+    const int count = UsableCount(*Storage);
+    for (int i = 0; i < count; ++i) {
+        const QString fileName = Storage->ReadUtf8Limited(EntryPath(i, QStringLiteral("FileName")));
+        if (fileName.isEmpty())
+            continue;
+        const QString alias =
+            Storage->ReadUtf8Limited(EntryPath(i, QStringLiteral("Alias")), QStringLiteral("File%1").arg(i));
+        BudgetFiles.push_back(std::make_unique<TBudgetFile>(fileName, alias));
+    }
+
+    if (current) {
+        TBudgetFile* same = nullptr;
+        for (const auto& entry : BudgetFiles)
+            if (entry->FileName == current->FileName && (!same || entry->Alias == current->Alias))
+                same = entry.get();
+        CurrentBudgetFile = same ? same : AppendBudgetFile(std::move(current));
+    }
+    return true;
+}
+
+bool Tdm::SaveBudgetFiles() {
+    // One write of the settings file for the whole list.
+    Storage->SetAutoFlush(false);
+    for (size_t i = 0; i < BudgetFiles.size(); ++i) {
+        Storage->WriteUtf8Limited(EntryPath(static_cast<int>(i), QStringLiteral("FileName")), BudgetFiles[i]->FileName);
+        Storage->WriteUtf8Limited(EntryPath(static_cast<int>(i), QStringLiteral("Alias")), BudgetFiles[i]->Alias);
+    }
+    Storage->WriteInteger(kCount, static_cast<int>(BudgetFiles.size()));
+    Storage->SetAutoFlush(true);
+    Storage->Flush();
+    return true;
+}
+
+TBudgetFile* Tdm::GetBudgetFileByAlias(const QString& aAlias, const TBudgetFile* skipB) const {
+    for (const auto& entry : BudgetFiles)
+        if (entry.get() != skipB && entry->Alias == aAlias)
+            return entry.get();
+    return nullptr;
+}
+
+TBudgetFile* Tdm::GetBudgetFileByFileName(const QString& aFileName, const TBudgetFile* skipB) const {
+    for (const auto& entry : BudgetFiles)
+        if (entry.get() != skipB && entry->FileName == aFileName)
+            return entry.get();
+    return nullptr;
+}
+
+bool Tdm::IsBudgetFileAliasExists(const QString& aAlias, const TBudgetFile* B) const {
+    return GetBudgetFileByAlias(aAlias, B) != nullptr;
+}
+
+bool Tdm::IsBudgetFileFileNameExists(const QString& aFileName, const TBudgetFile* B) const {
+    return GetBudgetFileByFileName(aFileName, B) != nullptr;
+}
+
+QString Tdm::GetDefaultBudgetFileName() const {
+    return Storage->ValueExists(kDefaultFile) ? Storage->ReadString(kDefaultFile) : QString();
+}
+
+void Tdm::SetDefaultBudgetFileName(const TBudgetFile* B) {
+    if (B)
+        Storage->WriteString(kDefaultFile, B->FileName);
+    else
+        Storage->DeleteValue(kDefaultFile);
+    Storage->Flush();
+}
+
+bool Tdm::IsBudgetFileDefault(const TBudgetFile* B) const {
+    return B && B->FileName == GetDefaultBudgetFileName();
+}
+
+QString Tdm::GetNewBudgetAlias() const {
+    // One pass in list order, as the list has always been walked: an alias that matches a candidate
+    // only after the counter moved past it is not seen again.
+    int k = 1;
+    auto candidate = [&]() -> QString { return k == 1 ? dmtext::DefaultAlias : dmtext::DefaultAlias + QLatin1Char(' ') + QString::number(k); };
+    for (const auto& entry : BudgetFiles)
+        if (entry->Alias == candidate())
+            ++k;
+    return candidate();
+}
+
+QString Tdm::GetNewBudgetFileName(bool GrabExistingOne) const {
+    const QString folder = GetDataFolder(QStringLiteral("Quillfen"), dmtext::DataFolderPrompt);
+    auto base = [&](int number) -> QString {
+        return folder + QStringLiteral("quillfen") + (number > 1 ? QString::number(number) : QString());
+    };
+    int number = 1;
+    for (; number <= 999; ++number) {
+        if (GrabExistingOne)
+            break;
+        if (!QFileInfo::exists(base(number) + QStringLiteral(".qfdb")) &&
+            !QFileInfo::exists(base(number) + QStringLiteral(".mdb")))
+            break;
+    }
+    return base(number) + QStringLiteral(".qfdb");
+}
+
+bool Tdm::AskForDatabase(TBudgetFile& aBudgetFile, int DialogType) {
+    if (!FHost)
+        return false;
+    QString backup;
+    switch (FHost->AskBudgetFile(*this, aBudgetFile, backup, DialogType)) {
+    case 1:
+        return CreateDataBaseFile(aBudgetFile.FileName);
+    case 2:
+        return QFileInfo::exists(aBudgetFile.FileName);
+    case 3:
+        return RestoreDatabase(backup, aBudgetFile.FileName);
+    default:
+        return false;
+    }
+}
+
 TBudgetFile* Tdm::AppendBudgetFile(std::unique_ptr<TBudgetFile> B) {
     BudgetFiles.push_back(std::move(B));
     return BudgetFiles.back().get();
 }
-void Tdm::RemoveBudgetFile(TBudgetFile*) {}
+
+void Tdm::RemoveBudgetFile(TBudgetFile* B) {
+    if (!B)
+        return;
+    if (B == CurrentBudgetFile) {
+        DBConnectionClose();
+        CurrentBudgetFile = nullptr;
+        password.clear();
+    }
+    std::erase_if(BudgetFiles, [B](const std::unique_ptr<TBudgetFile>& entry) { return entry.get() == B; });
+}

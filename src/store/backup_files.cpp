@@ -1,0 +1,163 @@
+#include "store/backup_files.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QTemporaryFile>
+
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
+#include <unistd.h>
+
+namespace store {
+
+namespace {
+
+QString SystemError(int code) { return QString::fromLocal8Bit(std::strerror(code)); }
+
+void SetError(QString* error, const QString& text) {
+    if (error)
+        *error = text;
+}
+
+// Makes the folder entry of a rename durable, so that after a power loss the new name is there.
+void SyncFolder(const QString& file) {
+    QFile folder(QFileInfo(file).absolutePath());
+    if (folder.open(QIODevice::ReadOnly))
+        ::fsync(folder.handle());
+}
+
+// Writes a full copy of from into a new temporary file next to to; returns its name, or empty.
+QString CopyToTemporary(const QString& from, const QString& to, QString* error) {
+    QFile source(from);
+    if (!source.open(QIODevice::ReadOnly)) {
+        SetError(error, QStringLiteral("%1: %2").arg(from, source.errorString()));
+        return QString();
+    }
+    const QFileInfo target(to);
+    QTemporaryFile temp(target.absolutePath() + QLatin1Char('/') + QStringLiteral(".") + target.fileName() +
+                        QStringLiteral(".XXXXXX"));
+    if (!temp.open()) {
+        SetError(error, QStringLiteral("%1: %2").arg(to, temp.errorString()));
+        return QString();
+    }
+    QByteArray buffer(1 << 20, Qt::Uninitialized);
+    for (;;) {
+        const qint64 n = source.read(buffer.data(), buffer.size());
+        if (n < 0) {
+            SetError(error, QStringLiteral("%1: %2").arg(from, source.errorString()));
+            return QString();
+        }
+        if (n == 0)
+            break;
+        if (temp.write(buffer.constData(), n) != n) {
+            SetError(error, QStringLiteral("%1: %2").arg(to, temp.errorString()));
+            return QString();
+        }
+    }
+    if (!temp.flush() || ::fsync(temp.handle()) != 0) {
+        SetError(error, QStringLiteral("%1: %2").arg(to, temp.errorString()));
+        return QString();
+    }
+    temp.setAutoRemove(false);
+    return temp.fileName();
+}
+
+bool RenameReplacing(const QString& from, const QString& to, QString* error) {
+    if (std::rename(QFile::encodeName(from).constData(), QFile::encodeName(to).constData()) != 0) {
+        SetError(error, QStringLiteral("%1: %2").arg(to, SystemError(errno)));
+        return false;
+    }
+    SyncFolder(to);
+    return true;
+}
+
+// link() fails when the target exists, so no check-then-write race can replace a file.
+bool LinkNoReplace(const QString& from, const QString& to, int& code) {
+    if (::link(QFile::encodeName(from).constData(), QFile::encodeName(to).constData()) == 0) {
+        SyncFolder(to);
+        return true;
+    }
+    code = errno;
+    return false;
+}
+
+} // namespace
+
+QString BackupFileName(const QString& location, const QString& suffix, const QString& budgetFile,
+                       const QDateTime& time) {
+    QString folder = location;
+    if (!folder.isEmpty() && !folder.endsWith(QLatin1Char('/')))
+        folder += QLatin1Char('/');
+    const QString stem = folder + QFileInfo(budgetFile).completeBaseName() + suffix + QLatin1Char('_') +
+                         time.toString(QStringLiteral("yyyyMMdd_HHmmss"));
+    QString name = stem + QStringLiteral(".qfdb");
+    for (int n = 1; QFileInfo::exists(name); ++n)
+        name = stem + QLatin1Char('_') + QString::number(n) + QStringLiteral(".qfdb");
+    return name;
+}
+
+QString TempFileName(const QString& p) {
+    const QFileInfo info(p);
+    const QString suffix = info.suffix();
+    if (suffix.isEmpty() || info.fileName() == QLatin1Char('.') + suffix)
+        return p + QStringLiteral(".~");
+    return p.left(p.size() - suffix.size()) + QLatin1Char('~') + suffix;
+}
+
+bool CopyFileNoReplace(const QString& from, const QString& to, QString* error) {
+    if (QFileInfo::exists(to)) {
+        SetError(error, QStringLiteral("The file %1 exists already.").arg(to));
+        return false;
+    }
+    const QString temp = CopyToTemporary(from, to, error);
+    if (temp.isEmpty())
+        return false;
+    int code = 0;
+    bool done = LinkNoReplace(temp, to, code);
+    if (!done && code != EEXIST && !QFileInfo::exists(to)) // a file system without hard links
+        done = RenameReplacing(temp, to, error);
+    else if (!done)
+        SetError(error, QStringLiteral("%1: %2").arg(to, SystemError(code)));
+    QFile::remove(temp);
+    return done;
+}
+
+bool CopyFileReplacing(const QString& from, const QString& to, QString* error) {
+    const QString temp = CopyToTemporary(from, to, error);
+    if (temp.isEmpty())
+        return false;
+    if (RenameReplacing(temp, to, error))
+        return true;
+    QFile::remove(temp);
+    return false;
+}
+
+bool MoveFileReplacing(const QString& from, const QString& to, QString* error) {
+    if (!QFileInfo::exists(from)) {
+        SetError(error, QStringLiteral("The file %1 does not exist.").arg(from));
+        return false;
+    }
+    if (std::rename(QFile::encodeName(from).constData(), QFile::encodeName(to).constData()) == 0) {
+        SyncFolder(to);
+        return true;
+    }
+    if (!CopyFileReplacing(from, to, error))
+        return false;
+    QFile::remove(from);
+    return true;
+}
+
+bool LinkOrCopyFile(const QString& from, const QString& to, QString* error) {
+    int code = 0;
+    if (LinkNoReplace(from, to, code))
+        return true;
+    if (code == EEXIST) {
+        SetError(error, QStringLiteral("The file %1 exists already.").arg(to));
+        return false;
+    }
+    return CopyFileNoReplace(from, to, error);
+}
+
+} // namespace store
