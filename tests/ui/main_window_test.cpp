@@ -2,6 +2,7 @@
 
 #include "app/settings_store.h"
 #include "domain/data_module.h"
+#include "modal_driver.h"
 #include "scripted_tdm_host.h"
 #include "test_environment.h"
 #include "ui/main/activity_calendar.h"
@@ -317,6 +318,22 @@ TEST_F(MainWindowTest, CalendarMovesToAnotherMonthAndToOneDay) {
     EXPECT_EQ(Column(QStringLiteral("notes")).size(), 2);
 }
 
+TEST_F(MainWindowTest, EditByDoubleClickChangesGridAndTotals) {
+    QuickAdd(1, Today(), QStringLiteral("Food"), QStringLiteral("12.50"), QStringLiteral("lunch"));
+    const QRect cell = grid()->visualRect(grid()->model()->index(0, grid()->ColumnOfField(QStringLiteral("notes"))));
+    WhenModal(QStringLiteral("TfmTransaction"), [](QWidget* dialog) {
+        auto* amount = Child<TAmountEdit>(dialog, QStringLiteral("edAmount"));
+        auto* notes = Child<QPlainTextEdit>(dialog, QStringLiteral("edNotes"));
+        amount->SetValue(20);
+        notes->setPlainText(QStringLiteral("dinner"));
+        QTest::mouseClick(Child<QPushButton>(dialog, QStringLiteral("btSave")), Qt::LeftButton);
+    });
+    QTest::mouseDClick(grid()->viewport(), Qt::LeftButton, {}, cell.center());
+    EXPECT_EQ(Column(QStringLiteral("notes")), QStringList{QStringLiteral("dinner")});
+    EXPECT_EQ(Column(QStringLiteral("outflow")).value(0), QStringLiteral("20.00"));
+    EXPECT_EQ(label("laExpenses"), QStringLiteral("20.00"));
+}
+
 TEST_F(MainWindowTest, DeleteAsksAndSelectsTheNeighbour) {
     QuickAdd(1, Today(), QStringLiteral("Food"), QStringLiteral("1"), QStringLiteral("first"));
     QuickAdd(1, Today(), QStringLiteral("Food"), QStringLiteral("2"), QStringLiteral("second"));
@@ -335,6 +352,20 @@ TEST_F(MainWindowTest, DeleteAsksAndSelectsTheNeighbour) {
     EXPECT_EQ(dm->tmTransactions->AsText(QStringLiteral("notes")), QStringLiteral("second"));
     EXPECT_EQ(grid()->currentIndex().row(), 1);
     EXPECT_EQ(label("laExpenses"), QStringLiteral("3.00"));
+}
+
+TEST_F(MainWindowTest, TheSelectedTransactionIsSelectedAgainNextTime) {
+    QuickAdd(1, Today(), QStringLiteral("Food"), QStringLiteral("1"), QStringLiteral("first"));
+    QuickAdd(1, Today(), QStringLiteral("Food"), QStringLiteral("2"), QStringLiteral("second"));
+    QuickAdd(1, Today(), QStringLiteral("Food"), QStringLiteral("3"), QStringLiteral("third"));
+    grid()->SelectRow(1);
+    const qint64 tid = dm->tmTransactions->AsInteger(QStringLiteral("tid"));
+    CloseWindow();
+    dm->tmTransactions->SetCurrentRow(2);
+    OpenWindow();
+    QApplication::processEvents(); // the first activation
+    EXPECT_EQ(dm->tmTransactions->AsInteger(QStringLiteral("tid")), tid);
+    EXPECT_EQ(grid()->currentIndex().row(), dm->tmTransactions->CurrentRow());
 }
 
 TEST_F(MainWindowTest, CompactLayoutMovesTheTotalsDown) {

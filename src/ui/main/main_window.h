@@ -7,6 +7,8 @@
 #include <QMainWindow>
 #include <QPointer>
 
+#include <memory>
+
 class QAction;
 class QComboBox;
 class QMenu;
@@ -20,6 +22,7 @@ class TSettingsStore;
 class TSideBar;
 class TTransactionsTab;
 class Tdm;
+class TPeriodCursor;
 
 // The application's main window (fmMain): the sidebar with calendar, quick entry and totals on the
 // left, the four tabs on the right, the main menu. Its tabs and sidebar are widgets of their own that
@@ -176,6 +179,7 @@ private:
     bool EditTransactionDialog(TTransaction& t);
 
     Tdm& FDm;
+    std::unique_ptr<TPeriodCursor> FPeriodCursor;
     int FDirty = 0;
     bool FNetbookMode = false;
 

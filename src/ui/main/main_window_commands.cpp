@@ -510,11 +510,8 @@ bool TfmMain::EditCurrentTransaction(TMemoryTable& Dataset) {
 bool TfmMain::EditTransactionByDoubleClick(TDataGrid* grid) {
     if (!FDm.CheckConnection() || !grid || !grid->Table())
         return false;
-    const QPoint pos = grid->viewport()->mapFromGlobal(QCursor::pos());
-    const QModelIndex index = grid->indexAt(pos);
+    // The grid reports double-clicks on data rows only, and the click made that row current.
     TMemoryTable* table = grid->Table();
-    if (index.isValid())
-        table->SetCurrentRow(index.row());
     if (table->CurrentRow() < 0 || table->AsInteger(QStringLiteral("tid")) <= 0)
         return false;
     return EditCurrentTransaction(*table);
