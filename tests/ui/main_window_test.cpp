@@ -22,6 +22,7 @@
 #include <QDir>
 #include <QHeaderView>
 #include <QLabel>
+#include <QMenu>
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QRadioButton>
@@ -366,6 +367,47 @@ TEST_F(MainWindowTest, TheSelectedTransactionIsSelectedAgainNextTime) {
     QApplication::processEvents(); // the first activation
     EXPECT_EQ(dm->tmTransactions->AsInteger(QStringLiteral("tid")), tid);
     EXPECT_EQ(grid()->currentIndex().row(), dm->tmTransactions->CurrentRow());
+}
+
+TEST_F(MainWindowTest, WholeFileCommandsReloadEverything) {
+    QuickAdd(1, Today(), QStringLiteral("Food"), QStringLiteral("4"), QStringLiteral("before"));
+    prompt.messages.clear();
+    window->mnCompactClick();
+    ASSERT_EQ(prompt.messages.size(), 1);
+    EXPECT_EQ(prompt.messages.first(), QStringLiteral("The database is compacted."));
+    EXPECT_EQ(Column(QStringLiteral("notes")), QStringList{QStringLiteral("before")});
+    EXPECT_EQ(window->windowTitle(), QStringLiteral("Test - Quillfen"));
+    // The views follow changes again after the reload.
+    QuickAdd(1, Today(), QStringLiteral("Food"), QStringLiteral("5"), QStringLiteral("after"));
+    EXPECT_EQ(grid()->model()->rowCount(), 2);
+    EXPECT_EQ(label("laExpenses"), QStringLiteral("9.00"));
+}
+
+TEST_F(MainWindowTest, FileMenuListsTheBudgetFiles) {
+    struct Case {
+        int files;
+        int entriesInFile;
+        bool submenu;
+    };
+    for (const Case& c : {Case{1, 0, false}, Case{3, 3, false}, Case{4, 0, true}}) {
+        while (static_cast<int>(dm->BudgetFiles.size()) < c.files) {
+            const int n = static_cast<int>(dm->BudgetFiles.size());
+            dm->AppendBudgetFile(std::make_unique<TBudgetFile>(QStringLiteral("/tmp/none-%1.qfdb").arg(n),
+                                                               QStringLiteral("Other %1").arg(n)));
+        }
+        window->mnFileAboutToShow();
+        int entries = 0;
+        for (QAction* a : window->FileMenu()->actions())
+            if (a->text().startsWith(QStringLiteral("Open ")) && a->data().toInt() > 1000)
+                ++entries;
+        EXPECT_EQ(entries, c.entriesInFile) << c.files;
+        auto* sub = window->FileMenu()->findChild<QMenu*>(QStringLiteral("mnOpenFile"));
+        EXPECT_EQ(sub != nullptr, c.submenu) << c.files;
+        if (sub) {
+            EXPECT_EQ(sub->actions().size(), c.files);
+        }
+    }
+    EXPECT_EQ(window->FileMenu()->actions().at(1)->text(), QStringLiteral("Open File"));
 }
 
 TEST_F(MainWindowTest, CompactLayoutMovesTheTotalsDown) {

@@ -354,10 +354,23 @@ void TfmMain::RefreshOverview() {
 }
 
 void TfmMain::DisableDataViews() {
+    if (FViewsDisabled)
+        return;
+    FViewsDisabled = true;
     FDm.tmTransactions->BeginUpdate();
     FDm.tmSchedule->BeginUpdate();
     FDm.quCategories->BeginUpdate();
     FDm.quTransCat->BeginUpdate();
+}
+
+void TfmMain::ResumeDataViews() {
+    if (!FViewsDisabled)
+        return;
+    FViewsDisabled = false;
+    FDm.tmTransactions->EndUpdate();
+    FDm.tmSchedule->EndUpdate();
+    FDm.quCategories->EndUpdate();
+    FDm.quTransCat->EndUpdate();
 }
 
 // ---- totals --------------------------------------------------------------------------------------

@@ -98,6 +98,8 @@ public:
     int DirtyFlags() const { return FDirty; }
     void ReloadBudgetFile();
     void DisableDataViews();
+    // Ends the suspension of DisableDataViews (the reload does it); nothing when none is in force.
+    void ResumeDataViews();
     // Offers the budget-file manager when no file is open; true when one is open afterwards.
     bool EnsureConnection() override;
     void UpdateCaption();
@@ -181,6 +183,7 @@ private:
     Tdm& FDm;
     std::unique_ptr<TPeriodCursor> FPeriodCursor;
     int FDirty = 0;
+    bool FViewsDisabled = false;
     bool FNetbookMode = false;
 
     TSideBar* paSideBar = nullptr;

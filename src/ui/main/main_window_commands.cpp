@@ -211,16 +211,12 @@ void TfmMain::ReloadBudgetFile() {
         TfmMain* w;
         ~Finally() {
             w->RefreshAllCombos(nullptr, 0);
-            w->FDm.tmTransactions->EndUpdate();
-            w->FDm.tmSchedule->EndUpdate();
-            w->FDm.quCategories->EndUpdate();
-            w->FDm.quTransCat->EndUpdate();
+            w->ResumeDataViews();
             w->UpdateCaption();
             w->MarkDirty(63, true);
         }
     };
-    // Every reload ends the suspension it may find; a balanced pair keeps the counts right when
-    // no command suspended the views first.
+    // The reload ends the suspension the file command began (or its own, when none did).
     DisableDataViews();
     Finally finally{this};
     FDm.InitData();
