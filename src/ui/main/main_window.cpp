@@ -209,8 +209,11 @@ void TfmMain::RestoreSettings() {
         if (auto* grid = findChild<TDataGrid*>(name))
             grids << grid;
     }
-    for (TDataGrid* grid : grids)
-        grid->LoadLayout(store, QStringLiteral("fmMain"));
+    for (TDataGrid* grid : grids) {
+        // Widths the user saved are kept as they are; only a fresh layout fills the grid.
+        if (grid->LoadLayout(store, QStringLiteral("fmMain")) && grid == grTransactions())
+            grid->SetFillColumn(QString());
+    }
     for (TDataGrid* grid : grids)
         grid->LoadGridSort(store);
 

@@ -162,9 +162,16 @@ TBottomTotalsPanel::TBottomTotalsPanel(QWidget* parent) : QFrame(parent) {
     setObjectName(QStringLiteral("paBottomTotals"));
     setFrameShape(QFrame::StyledPanel);
     setFrameShadow(QFrame::Sunken);
-    auto* row = new QHBoxLayout(this);
-    row->setContentsMargins(4, 2, 4, 2);
+    // Two lines, so that the figures fit the narrow screens the compact layout is made for.
+    auto* lines = new QVBoxLayout(this);
+    lines->setContentsMargins(4, 2, 4, 2);
+    lines->setSpacing(2);
+    auto* row = new QHBoxLayout;
+    auto* row2 = new QHBoxLayout;
     row->setSpacing(4);
+    row2->setSpacing(4);
+    lines->addLayout(row);
+    lines->addLayout(row2);
 
     auto bold = [this](const QString& text) { return CaptionLabel(text, this, true); };
     auto plain = [this](const QString& text) { return CaptionLabel(text, this); };
@@ -199,16 +206,17 @@ TBottomTotalsPanel::TBottomTotalsPanel(QWidget* parent) : QFrame(parent) {
     row->addWidget(plain(mwText(mwt::ExpensesColon)));
     row->addWidget(laExpectedExpenseBottom);
     row->addWidget(ShapeExpectedTotalBottom);
-    row->addSpacing(8);
-    row->addWidget(bold(mwText(mwt::RunningTotalColon)));
-    row->addWidget(ShapeRunningTotalBottom);
-    row->addSpacing(8);
-    row->addWidget(laDailyTotalLabelBottom);
-    row->addWidget(laTodayIncomeBottom);
-    row->addWidget(plain(QStringLiteral("/")));
-    row->addWidget(laTodayExpensesBottom);
-    row->addWidget(laTodayNetIncomeBottom);
     row->addStretch(1);
+    row2->addWidget(bold(mwText(mwt::RunningTotalColon)));
+    row2->addWidget(ShapeRunningTotalBottom);
+    row2->addSpacing(12);
+    row2->addWidget(laDailyTotalLabelBottom);
+    row2->addWidget(plain(mwText(mwt::IncomeColon)));
+    row2->addWidget(laTodayIncomeBottom);
+    row2->addWidget(plain(mwText(mwt::ExpensesColon)));
+    row2->addWidget(laTodayExpensesBottom);
+    row2->addWidget(laTodayNetIncomeBottom);
+    row2->addStretch(1);
 }
 
 void TBottomTotalsPanel::SetActual(const QString& income, const QString& expenses, const QString& net,

@@ -51,6 +51,7 @@ TTransactionsTab::TTransactionsTab(TfmMain& main, Tdm& dm, QWidget* parent)
     grTransactions = new TDataGrid(QStringLiteral("grTransactions"), this);
     grTransactions->SetTable(dm.tmTransactions.get());
     grTransactions->SetSearchBox(edSearchTransactions);
+    grTransactions->SetFillColumn(QStringLiteral("notes"));
     grTransactions->SetUserSortHandler([this](const QString& field, bool descending) {
         FDm.SortMemoryDataset(field, descending);
     });

@@ -1,6 +1,7 @@
 #include "ui/widgets/data_grid.h"
 
 #include "app/settings_store.h"
+#include "domain/display_format.h"
 #include "ui/widgets/category_combo.h"
 #include "ui/widgets/color_convert.h"
 #include "ui/widgets/search_box.h"
@@ -61,6 +62,11 @@ TDataGrid::TDataGrid(const QString& name, QWidget* parent) : QTableView(parent) 
     horizontalHeader()->setStretchLastSection(false);
     horizontalHeader()->viewport()->installEventFilter(this);
     connect(horizontalHeader(), &QHeaderView::sectionClicked, this, &TDataGrid::HeaderClicked);
+    // A width the user gives the fill column is its new own width.
+    connect(horizontalHeader(), &QHeaderView::sectionResized, this, [this](int column, int, int width) {
+        if (!FFilling && !FFillField.isEmpty() && column == ColumnOfField(FFillField))
+            FFillBase = width;
+    });
     SetAlternateRowColor(kDefaultAlternateColor);
 }
 
@@ -87,12 +93,19 @@ void TDataGrid::SetTable(TMemoryTable* table) {
         return;
     }
     setModel(table);
+    // Field widths count characters; dates get room for the longest date of the user's format.
     const int charWidth = fontMetrics().averageCharWidth();
+    const int dateWidth = fontMetrics().horizontalAdvance(display::ShortDate(QDate(2000, 12, 28)));
     for (int f = 0; f < table->FieldCount(); ++f) {
         const TFieldDef& field = table->Field(f);
         setColumnHidden(f, !field.Visible);
-        if (field.Visible && field.Width > 0)
-            setColumnWidth(f, field.Width * charWidth + 8);
+        if (!field.Visible)
+            continue;
+        int width = field.Width > 0 ? field.Width * charWidth : horizontalHeader()->defaultSectionSize();
+        if (field.Kind == TFieldKind::Date)
+            width = qMax(width, dateWidth);
+        const int title = horizontalHeader()->fontMetrics().horizontalAdvance(table->headerData(f, Qt::Horizontal).toString());
+        setColumnWidth(f, qMax(width, title) + CellPadding() + 4);
     }
     FTableRowConnection = connect(table, &TMemoryTable::currentRowChanged, this, &TDataGrid::FollowModelRow);
     SetCurrentRowBinding([table] { return table->CurrentRow(); }, [table](int row) { table->SetCurrentRow(row); });
@@ -324,6 +337,32 @@ int TDataGrid::AutoFitColumn(int column) {
     return width;
 }
 
+void TDataGrid::SetFillColumn(const QString& field) {
+    FFillField = field;
+    const int column = field.isEmpty() ? -1 : ColumnOfField(field);
+    FFillBase = column >= 0 ? columnWidth(column) : 0;
+    FillWidth();
+}
+
+void TDataGrid::FillWidth() {
+    const int column = FFillField.isEmpty() ? -1 : ColumnOfField(FFillField);
+    if (column < 0 || isColumnHidden(column))
+        return;
+    // Never narrower than its own width: a narrow window scrolls instead.
+    const int others = horizontalHeader()->length() - columnWidth(column);
+    const int width = qMax(FFillBase, viewport()->width() - others);
+    if (width != columnWidth(column)) {
+        FFilling = true;
+        setColumnWidth(column, width);
+        FFilling = false;
+    }
+}
+
+void TDataGrid::resizeEvent(QResizeEvent* event) {
+    QTableView::resizeEvent(event);
+    FillWidth();
+}
+
 // ---- keys and mouse ------------------------------------------------------------------------------
 
 void TDataGrid::StepRows(int steps) {
@@ -418,12 +457,12 @@ void TDataGrid::SaveLayout(TSettingsStore& store, const QString& section) const 
                       columns.join(QLatin1Char(',')));
 }
 
-void TDataGrid::LoadLayout(const TSettingsStore& store, const QString& section) {
+bool TDataGrid::LoadLayout(const TSettingsStore& store, const QString& section) {
     if (!model())
-        return;
+        return false;
     const QString value = store.ReadString(section + QLatin1Char('\\') + objectName() + QStringLiteral("_Columns"));
     if (value.isEmpty())
-        return;
+        return false;
     QHeaderView* header = horizontalHeader();
     int visual = 0;
     for (const QString& entry : value.split(QLatin1Char(','), Qt::SkipEmptyParts)) {
@@ -443,6 +482,7 @@ void TDataGrid::LoadLayout(const TSettingsStore& store, const QString& section) 
         header->moveSection(header->visualIndex(logical), qMin(visual, header->count() - 1));
         ++visual;
     }
+    return true;
 }
 
 void TDataGrid::SaveGridSort(TSettingsStore& store) const {

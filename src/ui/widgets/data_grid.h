@@ -71,6 +71,8 @@ public:
     void SetCellParams(std::function<void(const QModelIndex&, QStyleOptionViewItem&)> hook) {
         FCellParams = std::move(hook);
     }
+    // The column that takes the free width of the grid (the notes of a list), so no empty band is left.
+    void SetFillColumn(const QString& field);
     const TCategory* CategoryOfRow(int row) const { return FCategoryOfRow ? FCategoryOfRow(row) : nullptr; }
     void ApplyCellParams(const QModelIndex& index, QStyleOptionViewItem& option) const;
 
@@ -101,7 +103,8 @@ public:
     // ---- settings --------------------------------------------------------------------------------
     // Column widths, order and visibility under "<section>\<name>_Columns".
     void SaveLayout(TSettingsStore& store, const QString& section) const;
-    void LoadLayout(const TSettingsStore& store, const QString& section);
+    // False when the settings hold no layout for this grid.
+    bool LoadLayout(const TSettingsStore& store, const QString& section);
     // The sort as a list "A<field>" / "D<field>" in section "<name>_sort".
     void SaveGridSort(TSettingsStore& store) const;
     void LoadGridSort(const TSettingsStore& store);
@@ -116,6 +119,7 @@ signals:
     void sortChanged();
 
 protected:
+    void resizeEvent(QResizeEvent* event) override;
     void keyPressEvent(QKeyEvent* event) override;
     void keyReleaseEvent(QKeyEvent* event) override;
     void wheelEvent(QWheelEvent* event) override;
@@ -130,6 +134,7 @@ private:
     void ApplySort();
     int MeasureColumn(int column);
     int CellPadding() const;
+    void FillWidth();
 
     TMemoryTable* FTable = nullptr;
     QMetaObject::Connection FTableRowConnection;
@@ -143,6 +148,9 @@ private:
     TColumnWidthHelper FWidthHelper;
     TColor FAlternateColor = kDefaultAlternateColor;
     TSearchBox* FSearchBox = nullptr;
+    QString FFillField;
+    int FFillBase = 0;
+    bool FFilling = false;
     bool FFollowing = false;
     int FWheelRemainder = 0;
 };
