@@ -40,6 +40,7 @@ int RunQuillfen(TQuillfenApplication& app, const QString& settingsFile) {
     try {
         // The data module chooses the budget file (asking through the host when it must) and loads it.
         dm = std::make_unique<Tdm>(&host, settingsFile.isEmpty() ? DefaultSettingsFile() : settingsFile);
+        dm->DataModuleCreate();
     } catch (...) {
         crash::ReportUnhandledError(crash::DescribeException(std::current_exception()));
         return 1;

@@ -161,6 +161,7 @@ protected:
 
 private:
     void CreateMenus();
+    void LoadBudgetLists();
     void CreateTabs();
     void RestoreSettings();
     void SaveSettings();
