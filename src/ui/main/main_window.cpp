@@ -76,7 +76,6 @@ TfmMain::TfmMain(Tdm& dm, QWidget* parent)
     QuickEntry()->SetDate(today);
     currentMonth = YearMonthKey(today);
     SetMonthBounds();
-    LoadBudgetLists();
     if (FDm.CheckConnection()) {
         FDm.LoadrecurringToMemoryTable(0);
         ShowExpectedTotals();
@@ -120,15 +119,6 @@ TQuickEntryPanel* TfmMain::QuickEntry() const { return paSideBar->tsAddTransacti
 TDataGrid* TfmMain::grTransactions() const { return tsAllTransactions->grTransactions; }
 
 QDate TfmMain::CalendarDate() const { return paSideBar->mcActivityCalendar->Date(); }
-
-void TfmMain::LoadBudgetLists() {
-    // The data module's InitData opens the file only; the schedule types and categories it should
-    // load with it are loaded here until it does.
-    if (FDm.CheckConnection()) {
-        FDm.LoadScheduleTypes();
-        FDm.LoadCategories();
-    }
-}
 
 // ---- layout --------------------------------------------------------------------------------------
 

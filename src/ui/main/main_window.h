@@ -161,7 +161,6 @@ protected:
 
 private:
     void CreateMenus();
-    void LoadBudgetLists();
     void CreateTabs();
     void RestoreSettings();
     void SaveSettings();

@@ -220,7 +220,6 @@ void TfmMain::ReloadBudgetFile() {
     DisableDataViews();
     Finally finally{this};
     FDm.InitData();
-    LoadBudgetLists();
     if (FDm.CheckConnection()) {
         // A reloaded file starts in the month view of the calendar's month.
         DoubleClickDay = false;
