@@ -1,9 +1,7 @@
-#include <QApplication>
-#include <QLabel>
+#include "ui/main/application_start.h"
+#include "ui/quillfen_application.h"
 
 int main(int argc, char* argv[]) {
-    QApplication app(argc, argv);
-    QLabel label(QStringLiteral("Quillfen"));
-    label.show();
-    return app.exec();
+    TQuillfenApplication app(argc, argv);
+    return RunQuillfen(app);
 }

@@ -1,0 +1,52 @@
+#include "ui/gui_host.h"
+
+#include "app/utilities.h"
+#include "ui/dialogs/budget_file_manager_dialog.h"
+#include "ui/dialogs/db_password_dialog.h"
+#include "ui/dialogs/welcome_dialog.h"
+#include "ui/message_box.h"
+
+#include <QApplication>
+#include <QDesktopServices>
+#include <QFileDialog>
+#include <QUrl>
+
+TGuiTdmHost::TGuiTdmHost() : FPreviousPrompt(CurrentUserPrompt()) {
+    SetUserPrompt(this);
+    SetUrlOpener(&OpenWithDesktop);
+}
+
+TGuiTdmHost::~TGuiTdmHost() {
+    SetUrlOpener(nullptr);
+    SetUserPrompt(FPreviousPrompt);
+}
+
+QWidget* TGuiTdmHost::DialogParent() {
+    if (QWidget* modal = QApplication::activeModalWidget())
+        return modal;
+    return QApplication::activeWindow();
+}
+
+int TGuiTdmHost::MessageBox(const QString& text, int flags, const QString& caption) {
+    return ExecMessageBox(DialogParent(), text, flags, caption);
+}
+
+QString TGuiTdmHost::ChooseFolder(const QString& prompt, const QString& startFolder) {
+    return QFileDialog::getExistingDirectory(DialogParent(), prompt, startFolder);
+}
+
+bool TGuiTdmHost::GetPassword(QString& password) { return TfmDBPassword::GetPassword(password, DialogParent()); }
+
+TBudgetFile* TGuiTdmHost::ChooseBudgetFile(Tdm& dm, TBudgetFile* current) {
+    return TfmBudgetFileManager::GetBudgetFile(dm, current, DialogParent());
+}
+
+int TGuiTdmHost::AskBudgetFile(Tdm& dm, TBudgetFile& aBudgetFile, QString& backup, int dialogType) {
+    return TfmWelcome::doWelcome(dm, aBudgetFile, backup, dialogType, DialogParent());
+}
+
+bool OpenWithDesktop(const QString& target) {
+    // An absolute path is opened as a file, anything else as a web address.
+    const QUrl url = QUrl::fromUserInput(target);
+    return url.isValid() && QDesktopServices::openUrl(url);
+}

@@ -1,0 +1,31 @@
+#pragma once
+
+#include "domain/data_module_host.h"
+
+class QWidget;
+
+// Answers the data module's questions with the program's dialogs and message boxes. While it lives
+// it is also the process's user prompt (ShowMessageBox) and opens web addresses and files in the
+// desktop's default programs.
+class TGuiTdmHost : public ITdmHost {
+public:
+    TGuiTdmHost();
+    ~TGuiTdmHost() override;
+    TGuiTdmHost(const TGuiTdmHost&) = delete;
+    TGuiTdmHost& operator=(const TGuiTdmHost&) = delete;
+
+    int MessageBox(const QString& text, int flags, const QString& caption) override;
+    QString ChooseFolder(const QString& prompt, const QString& startFolder) override;
+    bool GetPassword(QString& password) override;
+    TBudgetFile* ChooseBudgetFile(Tdm& dm, TBudgetFile* current) override;
+    int AskBudgetFile(Tdm& dm, TBudgetFile& aBudgetFile, QString& backup, int dialogType) override;
+
+    // The window that owns the dialogs: the active modal dialog or window, else none.
+    static QWidget* DialogParent();
+
+private:
+    IUserPrompt* FPreviousPrompt;
+};
+
+// Opens target (a web address or a file) with the desktop's default program.
+bool OpenWithDesktop(const QString& target);

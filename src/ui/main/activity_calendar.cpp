@@ -1,0 +1,77 @@
+#include "ui/main/activity_calendar.h"
+
+#include <QEvent>
+#include <QTableView>
+#include <QTextCharFormat>
+
+TActivityCalendar::TActivityCalendar(QWidget* parent) : QCalendarWidget(parent) {
+    setObjectName(QStringLiteral("mcActivityCalendar"));
+    setVerticalHeaderFormat(QCalendarWidget::NoVerticalHeader);
+    setGridVisible(false);
+    setFirstDayOfWeek(QLocale().firstDayOfWeek());
+    // Title in the caption colours, weekend days not singled out.
+    QTextCharFormat plain;
+    setWeekdayTextFormat(Qt::Saturday, plain);
+    setWeekdayTextFormat(Qt::Sunday, plain);
+
+    FView = findChild<QTableView*>(QStringLiteral("qt_calendar_calendarview"));
+    if (FView)
+        FView->viewport()->installEventFilter(this);
+
+    // selectionChanged covers the keyboard; a mouse click is reported once, through clicked.
+    connect(this, &QCalendarWidget::selectionChanged, this, [this] {
+        if (!FSettingDate && !FMouseDown)
+            emit dateClicked(selectedDate());
+    });
+    connect(this, &QCalendarWidget::clicked, this, [this](const QDate& date) {
+        FMouseDown = false;
+        emit dateClicked(date);
+    });
+    connect(this, &QCalendarWidget::activated, this, [this](const QDate& date) {
+        FMouseDown = false;
+        emit dateDoubleClicked(date);
+    });
+}
+
+void TActivityCalendar::SetDate(const QDate& date) {
+    FSettingDate = true;
+    setSelectedDate(date);
+    FSettingDate = false;
+}
+
+void TActivityCalendar::SetHandCursor(bool hand) {
+    if (FView)
+        FView->viewport()->setCursor(hand ? Qt::PointingHandCursor : Qt::ArrowCursor);
+}
+
+QPoint TActivityCalendar::CellCentre(const QDate& date) const {
+    if (!FView || date.year() != yearShown() || date.month() != monthShown())
+        return {};
+    // The shown month's days run from the first cell showing "1" to the cell before the next "1".
+    const QAbstractItemModel* model = FView->model();
+    bool inMonth = false;
+    for (int row = 0; row < model->rowCount(); ++row) {
+        for (int column = 0; column < model->columnCount(); ++column) {
+            const QModelIndex index = model->index(row, column);
+            bool isNumber = false;
+            const int day = index.data(Qt::DisplayRole).toInt(&isNumber);
+            if (!isNumber)
+                continue;
+            if (day == 1)
+                inMonth = !inMonth;
+            if (inMonth && day == date.day())
+                return FView->visualRect(index).center();
+        }
+    }
+    return {};
+}
+
+bool TActivityCalendar::eventFilter(QObject* watched, QEvent* event) {
+    if (FView && watched == FView->viewport()) {
+        if (event->type() == QEvent::MouseButtonPress)
+            FMouseDown = true;
+        else if (event->type() == QEvent::MouseButtonRelease)
+            QMetaObject::invokeMethod(this, [this] { FMouseDown = false; }, Qt::QueuedConnection);
+    }
+    return QCalendarWidget::eventFilter(watched, event);
+}

@@ -1,0 +1,40 @@
+#pragma once
+
+#include <QCalendarWidget>
+
+class QTableView;
+
+// The month calendar of the sidebar that chooses the shown period. It reports a user's click
+// (mouse or keyboard) once, and a double-click on a day; dates set by the program are not reported.
+class TActivityCalendar : public QCalendarWidget {
+    Q_OBJECT
+public:
+    explicit TActivityCalendar(QWidget* parent = nullptr);
+
+    // Sets the date without reporting it as a click.
+    void SetDate(const QDate& date);
+    QDate Date() const { return selectedDate(); }
+
+    // The click before a double-click marks whether it changed the month (1) or not (0).
+    int Tag() const { return FTag; }
+    void SetTag(int tag) { FTag = tag; }
+
+    void SetHandCursor(bool hand);
+    // The view that shows the days (tests click into it).
+    QTableView* DaysView() const { return FView; }
+    // Centre of the cell showing a day of the shown month, in DaysView's viewport; null when absent.
+    QPoint CellCentre(const QDate& date) const;
+
+signals:
+    void dateClicked(const QDate& date);
+    void dateDoubleClicked(const QDate& date);
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
+private:
+    QTableView* FView = nullptr;
+    bool FMouseDown = false;
+    bool FSettingDate = false;
+    int FTag = 0;
+};

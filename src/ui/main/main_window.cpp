@@ -1,0 +1,547 @@
+#include "ui/main/main_window.h"
+
+#include "app/settings_store.h"
+#include "app/utilities.h"
+#include "domain/data_module.h"
+#include "domain/display_format.h"
+#include "ui/main/activity_calendar.h"
+#include "ui/main/main_window_texts.h"
+#include "ui/main/net_color.h"
+#include "ui/main/quick_entry_panel.h"
+#include "ui/main/sidebar.h"
+#include "ui/main/totals_panel.h"
+#include "ui/main/transactions_tab.h"
+#include "ui/widgets/category_combo.h"
+#include "ui/widgets/data_grid.h"
+#include "ui/widgets/search_box.h"
+
+#include <QApplication>
+#include <QCloseEvent>
+#include <QHBoxLayout>
+#include <QMenuBar>
+#include <QScreen>
+#include <QShortcut>
+#include <QTabWidget>
+#include <QTimer>
+#include <QWheelEvent>
+
+namespace {
+
+const QString kStoragePath = QStringLiteral("fmMain\\");
+
+QString FormatTotal(double value) { return display::FormatFloat(QStringLiteral(",0.00;-,0.00"), value); }
+QString FormatHint(double value) { return display::FormatFloat(QStringLiteral(",0.00;(,0.00)"), value); }
+
+// A stored colour that is not a whole number keeps the grid's colour.
+void ReadAlternateColor(const TSettingsStore& store, const QString& key, TDataGrid* grid) {
+    if (!grid)
+        return;
+    bool ok = false;
+    const int value = store.ReadString(kStoragePath + key).trimmed().toInt(&ok);
+    if (ok)
+        grid->SetAlternateRowColor(value);
+}
+
+} // namespace
+
+TfmMain::TfmMain(Tdm& dm, QWidget* parent) : QMainWindow(parent), FDm(dm) {
+    setObjectName(QStringLiteral("fmMain"));
+    ReportCaption.clear();
+
+    auto* central = new QWidget(this);
+    auto* row = new QHBoxLayout(central);
+    row->setContentsMargins(4, 4, 4, 4);
+    row->setSpacing(4);
+    paSideBar = new TSideBar(*this, dm, central);
+    pcMain = new QTabWidget(central);
+    pcMain->setObjectName(QStringLiteral("pcMain"));
+    row->addWidget(paSideBar, 0);
+    row->addWidget(pcMain, 1);
+    setCentralWidget(central);
+
+    CreateTabs();
+    CreateMenus();
+
+    pcMain->setCurrentIndex(tabTransactions);
+    paSideBar->ShowSchedulePage(false);
+    ActiveFirstTime = true;
+
+    // The period starts on today's month.
+    const QDate today = QDate::currentDate();
+    paSideBar->mcActivityCalendar->SetDate(today);
+    QuickEntry()->SetDate(today);
+    currentMonth = YearMonthKey(today);
+    SetMonthBounds();
+    if (FDm.CheckConnection()) {
+        FDm.LoadrecurringToMemoryTable(0);
+        ShowExpectedTotals();
+        FDm.UpdateMonth(today);
+    }
+    DoubleClickDay = false;
+    DoubleClickDate = QDate();
+
+    rbClicked(QuickEntry()->rbOutFlow);
+    pcMain->setCurrentIndex(tabTransactions);
+    MarkDirty(63, true, true);
+
+    RestoreSettings();
+    UpdateCaption();
+
+    connect(paSideBar->mcActivityCalendar, &TActivityCalendar::dateClicked, this, &TfmMain::mcActivityCalendarClick);
+    connect(paSideBar->mcActivityCalendar, &TActivityCalendar::dateDoubleClicked, this,
+            &TfmMain::mcActivityCalendarDblClick);
+    connect(paSideBar, &TSideBar::onlineHelpRequested, this, &TfmMain::mnOnlineHelpClick);
+    connect(paSideBar, &TSideBar::helpPanelClosed, this,
+            [this] { Storage().WriteInteger(kStoragePath + QStringLiteral("HideHelpPanel"), 1); });
+    connect(pcMain, &QTabWidget::currentChanged, this, &TfmMain::pcMainChange);
+    connect(QuickEntry(), &TQuickEntryPanel::categoryChosen, this, [this] {
+        if (ActiveTab() == tabTransactions)
+            grTransactions()->viewport()->update();
+    });
+    connect(FDm.tmTransactions.get(), &TMemoryTable::currentRowChanged, this, &TfmMain::ShowDaySummary);
+    connect(FDm.tmTransactions.get(), &QAbstractItemModel::modelReset, this, &TfmMain::ShowDaySummary);
+
+    auto* find = new QShortcut(QKeySequence::Find, this);
+    connect(find, &QShortcut::activated, this, &TfmMain::FocusSearchBox);
+    WatchGrids();
+}
+
+TfmMain::~TfmMain() = default;
+
+TSettingsStore& TfmMain::Storage() { return *FDm.Storage; }
+
+TQuickEntryPanel* TfmMain::QuickEntry() const { return paSideBar->tsAddTransaction; }
+
+TDataGrid* TfmMain::grTransactions() const { return tsAllTransactions->grTransactions; }
+
+QDate TfmMain::CalendarDate() const { return paSideBar->mcActivityCalendar->Date(); }
+
+// ---- layout --------------------------------------------------------------------------------------
+
+void TfmMain::CreateTabs() {
+    tsAllTransactions = new TTransactionsTab(*this, FDm, pcMain);
+    tsSchedule = new QWidget(pcMain);
+    tsSchedule->setObjectName(QStringLiteral("tsSchedule"));
+    tsTransactionsByCategory = new TCategoriesTab(FDm, *this, pcMain);
+    tsTransactionsByCategory->setObjectName(QStringLiteral("tsTransactionsByCategory"));
+    tsTotal = new QWidget(pcMain);
+    tsTotal->setObjectName(QStringLiteral("tsTotal"));
+    pcMain->addTab(tsAllTransactions, style()->standardIcon(QStyle::SP_FileDialogListView),
+                   mwText(mwt::TabTransactions));
+    pcMain->addTab(tsSchedule, style()->standardIcon(QStyle::SP_BrowserReload), mwText(mwt::TabRecurring));
+    pcMain->addTab(tsTransactionsByCategory, style()->standardIcon(QStyle::SP_DirIcon), mwText(mwt::TabCategories));
+    pcMain->addTab(tsTotal, style()->standardIcon(QStyle::SP_FileDialogInfoView), mwText(mwt::TabOverview));
+}
+
+void TfmMain::WatchGrids() {
+    for (TDataGrid* grid : findChildren<TDataGrid*>()) {
+        connect(grid, &TDataGrid::mouseEntered, this, [this, grid] { gridUnderMouse = grid; });
+        connect(grid, &TDataGrid::mouseLeft, this, [this, grid] {
+            if (gridUnderMouse == grid)
+                gridUnderMouse = nullptr;
+        });
+    }
+}
+
+void TfmMain::SetActiveTab(int index) { pcMain->setCurrentIndex(index); }
+
+int TfmMain::ActiveTab() const { return pcMain->currentIndex(); }
+
+void TfmMain::pcMainChange() {
+    paSideBar->ShowSchedulePage(ActiveTab() == tabRecurring);
+    RefreshDirty(false);
+}
+
+bool TfmMain::IsSmallScreen() const {
+    const QScreen* s = screen() ? screen() : QGuiApplication::primaryScreen();
+    return s && s->availableGeometry().height() < 601;
+}
+
+void TfmMain::SetNetbookMode(bool on) {
+    FNetbookMode = on;
+    TTotalsPanels* totals = paSideBar->paTotals;
+    totals->paRunningTotal->setVisible(!on);
+    totals->paExpectedTotals->setVisible(!on);
+    totals->paActualTotals->setVisible(!on);
+    tsAllTransactions->paDaySummary->setVisible(!on);
+    tsAllTransactions->paBottomTotals->setVisible(on);
+    if (mnNetbook)
+        mnNetbook->setChecked(on);
+}
+
+void TfmMain::mnNetbookClick() { SetNetbookMode(!FNetbookMode); }
+
+void TfmMain::UpdateCaption() {
+    if (FDm.CurrentBudgetFile)
+        setWindowTitle(mwText(mwt::Caption).arg(FDm.CurrentBudgetFile->Alias, mwText(mwt::ProductName)));
+    else
+        setWindowTitle(mwText(mwt::ProductName));
+}
+
+void TfmMain::BringToFront() {
+    if (isMinimized())
+        showNormal();
+    show();
+    raise();
+    activateWindow();
+}
+
+// ---- settings ------------------------------------------------------------------------------------
+
+void TfmMain::RestoreSettings() {
+    TSettingsStore& store = Storage();
+    ReadAlternateColor(store, QStringLiteral("grTransactions_AlternateRowColor"), grTransactions());
+    ReadAlternateColor(store, QStringLiteral("grTransCat_AlternateRowColor"),
+                       tsTransactionsByCategory->findChild<TDataGrid*>(QStringLiteral("grTransCat")));
+    ReadAlternateColor(store, QStringLiteral("grSchedule_AlternateRowColor"),
+                       findChild<TDataGrid*>(QStringLiteral("grSchedule")));
+    if (store.ReadInteger(kStoragePath + QStringLiteral("HideHelpPanel"), 0) != 0)
+        paSideBar->HideHelpPanel();
+
+    // Column layouts, then sorts, in the order the grids were always restored.
+    QList<TDataGrid*> grids;
+    for (const QString& name : {QStringLiteral("grTransactions"), QStringLiteral("grCategories"),
+                                QStringLiteral("grTransCat"), QStringLiteral("grSchedule")}) {
+        if (auto* grid = findChild<TDataGrid*>(name))
+            grids << grid;
+    }
+    for (TDataGrid* grid : grids)
+        grid->LoadLayout(store, QStringLiteral("fmMain"));
+    for (TDataGrid* grid : grids)
+        grid->LoadGridSort(store);
+
+    // Placement: 767 x 594 centred at the first start.
+    const QByteArray geometry =
+        QByteArray::fromBase64(store.ReadString(kStoragePath + QStringLiteral("Placement")).toLatin1());
+    if (geometry.isEmpty() || !restoreGeometry(geometry)) {
+        resize(767, 594);
+        if (const QScreen* s = QGuiApplication::primaryScreen()) {
+            QRect r(QPoint(), size());
+            r.moveCenter(s->availableGeometry().center());
+            move(r.topLeft());
+        }
+    }
+    if (store.ReadBoolean(QStringLiteral("Maximized"), false))
+        setWindowState(windowState() | Qt::WindowMaximized);
+
+    const int netbook = store.ReadInteger(QStringLiteral("Netbook"), -1);
+    bool on = netbook == 1;
+    if (netbook < 0) {
+        on = IsSmallScreen();
+        if (const QScreen* s = screen() ? screen() : QGuiApplication::primaryScreen()) {
+            const QRect work = s->availableGeometry();
+            if (frameGeometry().height() > work.height())
+                resize(width(), work.height() - (frameGeometry().height() - height()));
+            if (y() < work.top())
+                move(x(), work.top());
+        }
+    }
+    SetNetbookMode(on);
+}
+
+void TfmMain::SaveSettings() {
+    TSettingsStore& store = Storage();
+    store.SetAutoFlush(false);
+    store.WriteString(kStoragePath + QStringLiteral("Placement"), QString::fromLatin1(saveGeometry().toBase64()));
+    const QList<TDataGrid*> grids = findChildren<TDataGrid*>();
+    for (TDataGrid* grid : grids)
+        grid->SaveLayout(store, QStringLiteral("fmMain"));
+    for (TDataGrid* grid : grids)
+        grid->SaveGridSort(store);
+    for (const QString& name :
+         {QStringLiteral("grTransactions"), QStringLiteral("grSchedule"), QStringLiteral("grTransCat")}) {
+        if (auto* grid = findChild<TDataGrid*>(name))
+            store.WriteString(kStoragePath + name + QStringLiteral("_AlternateRowColor"),
+                              QString::number(grid->AlternateRowColor()));
+    }
+    store.WriteInteger(QStringLiteral("Netbook"), FNetbookMode ? 1 : 0);
+    store.WriteBoolean(QStringLiteral("Maximized"), isMaximized());
+    store.SetAutoFlush(true);
+    store.Flush();
+}
+
+// ---- lifecycle -----------------------------------------------------------------------------------
+
+void TfmMain::showEvent(QShowEvent* event) {
+    QMainWindow::showEvent(event);
+    if (ActiveFirstTime) {
+        ActiveFirstTime = false;
+        // After the window is on screen, so that the start-up questions have it as their parent.
+        QTimer::singleShot(0, this, &TfmMain::FirstActivation);
+    }
+}
+
+void TfmMain::FirstActivation() {
+    // Due recurring transactions are offered by the recurring tab's approval window, which comes with
+    // that tab; until then nothing is proposed here.
+    FDm.RestoreLastTransactionId([this](QDate date) { DateUpdateCallback(date); });
+    CheckEmptyCategories();
+    if (FDm.LaunchCounter > 10)
+        CheckForUpdate(true, true);
+}
+
+void TfmMain::closeEvent(QCloseEvent* event) {
+    SaveSettings();
+    if (FDm.LaunchCounter > 10)
+        CheckForUpdate(true, false);
+    event->accept();
+}
+
+void TfmMain::CheckForUpdate(bool, bool) {
+    // The update check and the self-updater are not part of this version; the menu item is disabled.
+}
+
+void TfmMain::CheckEmptyCategories() {
+    if (!FDm.CheckConnection() || !FDm.Categories.isEmpty())
+        return;
+    if (FDm.CategoriesInitialSetup()) {
+        RefreshAllCombos(nullptr, 0);
+        MarkDirty(4, true);
+    }
+}
+
+// ---- refresh -------------------------------------------------------------------------------------
+
+void TfmMain::MarkDirty(int mask, bool refresh, bool force) {
+    FDirty |= mask & 63;
+    if (refresh)
+        RefreshDirty(force);
+}
+
+void TfmMain::RefreshDirty(bool force) {
+    const int tab = ActiveTab();
+    // The totals steps leave their flags raised: once set, totals are recomputed on every pass.
+    if (FDirty & DirtyActualTotalsBit)
+        ShowActualTotals();
+    if ((FDirty & DirtyTransactionsBit) && (force || tab == tabTransactions)) {
+        FDm.RefreshTransactions(0);
+        FDirty &= ~DirtyTransactionsBit;
+    }
+    if (FDirty & DirtyRecurringBit) {
+        RefreshRecurringView();
+        FDirty &= ~DirtyRecurringBit;
+    }
+    if (FDirty & DirtyScheduleTotalsBit)
+        ShowExpectedTotals();
+    if ((FDirty & DirtyCategoriesBit) && (force || tab == tabCategories)) {
+        RefreshCategoriesView();
+        FDirty &= ~DirtyCategoriesBit;
+    }
+    if ((FDirty & DirtyOverviewBit) && tab == tabOverview) {
+        RefreshOverview();
+        FDirty &= ~DirtyOverviewBit;
+    }
+}
+
+void TfmMain::RefreshRecurringView() {
+    if (FDm.CheckConnection())
+        FDm.RefreshRecurring(0);
+}
+
+void TfmMain::RefreshCategoriesView() {
+    // The tab keeps its own row when shown and goes back to the last category otherwise.
+    tsTransactionsByCategory->RefreshCategoriesView(-1);
+}
+
+void TfmMain::RefreshOverview() {
+    // The overview charts arrive with their own tab.
+}
+
+void TfmMain::DisableDataViews() {
+    FDm.tmTransactions->BeginUpdate();
+    FDm.tmSchedule->BeginUpdate();
+    FDm.quCategories->BeginUpdate();
+    FDm.quTransCat->BeginUpdate();
+}
+
+// ---- totals --------------------------------------------------------------------------------------
+
+void TfmMain::ShowActualTotals() {
+    FDm.RefreshActualTotals();
+    const TColor netColor = GetNetColor(FDm.TotalIn, FDm.TotalOut);
+    const TColor runningColor = GetNetColor(FDm.RunningTotal, 0);
+    for (ITotalsView* view : {static_cast<ITotalsView*>(paSideBar->paTotals),
+                              static_cast<ITotalsView*>(tsAllTransactions->paBottomTotals)}) {
+        view->SetActual(FormatTotal(FDm.TotalIn), FormatTotal(FDm.TotalOut), FormatTotal(FDm.NetIncome), netColor);
+        view->SetRunningTotal(FormatTotal(FDm.RunningTotal), runningColor);
+    }
+    ShowExpectedTotal();
+}
+
+void TfmMain::ShowExpectedTotals() {
+    FDm.RefreshExpectedTotals();
+    for (ITotalsView* view : {static_cast<ITotalsView*>(paSideBar->paTotals),
+                              static_cast<ITotalsView*>(tsAllTransactions->paBottomTotals)})
+        view->SetExpected(FormatTotal(FDm.ExpectedIn), FormatTotal(FDm.ExpectedOut));
+    ShowExpectedTotal();
+}
+
+void TfmMain::ShowExpectedTotal() {
+    const double total = FDm.NetIncome + FDm.ExpectedIn - FDm.ExpectedOut;
+    const TColor color = GetNetColor(FDm.TotalIn + FDm.ExpectedIn, FDm.TotalOut + FDm.ExpectedOut);
+    const QString hint = mwText(mwt::ExpectedHint)
+                             .arg(FormatHint(FDm.NetIncome), FormatHint(FDm.ExpectedIn), FormatHint(FDm.ExpectedOut),
+                                  FormatHint(total));
+    for (ITotalsView* view : {static_cast<ITotalsView*>(paSideBar->paTotals),
+                              static_cast<ITotalsView*>(tsAllTransactions->paBottomTotals)})
+        view->SetExpectedTotal(FormatTotal(total), color, hint);
+}
+
+void TfmMain::ShowDaySummary() {
+    const TMemoryTable& table = *FDm.tmTransactions;
+    QDate day;
+    if (DoubleClickDay)
+        day = DoubleClickDate;
+    else if (table.CurrentRow() >= 0 && table.AsDate(QStringLiteral("tdate")).isValid())
+        day = table.AsDate(QStringLiteral("tdate"));
+    else
+        day = CalendarDate();
+    const int d = day.day();
+    const double income = FDm.DailyTotals.GetTotalIncome(d);
+    const double expense = FDm.DailyTotals.GetTotalExpense(d);
+    const double refund = FDm.DailyTotals.GetTotalRefund(d);
+
+    const QDate today = QDate::currentDate();
+    QString dayText;
+    if (day == today)
+        dayText = mwText(mwt::Today);
+    else if (day == today.addDays(-1))
+        dayText = mwText(mwt::Yesterday);
+    else
+        dayText = display::ShortDate(day);
+    const QString label = mwText(mwt::DailyTotalLabel).arg(dayText);
+    const QString amountFormat = QStringLiteral(",0.00;-,0.00");
+    auto amount = [&amountFormat](double v) { return display::FormatFloat(amountFormat, v); };
+    const QString figures = mwText(mwt::DailyTotal)
+                                .arg(mwText(mwt::Incomes), amount(income), mwText(mwt::Expenses), amount(expense),
+                                     mwText(mwt::Refunds), amount(refund));
+    tsAllTransactions->SetDaySummary(label, figures);
+    tsAllTransactions->paBottomTotals->SetDay(label, amount(income + refund), amount(expense),
+                                              amount(income + refund - expense));
+}
+
+// ---- period --------------------------------------------------------------------------------------
+
+void TfmMain::SetMonthBounds() {
+    const QDate d = CalendarDate();
+    currentSDate = QDate(d.year(), d.month(), 1);
+    currentEDate = QDate(d.year(), d.month(), d.daysInMonth());
+}
+
+void TfmMain::mcActivityCalendarClick() {
+    TActivityCalendar* calendar = paSideBar->mcActivityCalendar;
+    calendar->SetTag(0);
+    const QDate date = CalendarDate();
+    const int key = YearMonthKey(date);
+    if (key != currentMonth) {
+        calendar->SetTag(1);
+        currentMonth = key;
+        ChangeMonth();
+    } else if (DoubleClickDay) {
+        DoubleClickDate = date;
+        FDm.UpdateDays(date, QDate());
+        MarkDirty(63, true);
+    } else {
+        FDm.LocateDate(date);
+    }
+    QuickEntry()->SetDate(date);
+}
+
+void TfmMain::ChangeMonth() {
+    SetMonthBounds();
+    const QDate date = CalendarDate();
+    FDm.UpdateMonth(date);
+    DoubleClickDay = false;
+    paSideBar->mcActivityCalendar->SetHandCursor(false);
+    MarkDirty(63, true);
+    grTransactions()->ClearRowSelection();
+    FDm.LocateDate(date);
+}
+
+void TfmMain::mcActivityCalendarDblClick() {
+    TActivityCalendar* calendar = paSideBar->mcActivityCalendar;
+    if (calendar->Tag() != 0)
+        return;
+    const QDate date = CalendarDate();
+    if (date != DoubleClickDate) {
+        DoubleClickDay = false;
+        DoubleClickDate = date;
+    }
+    DoubleClickDay = !DoubleClickDay;
+    if (DoubleClickDay) {
+        FDm.UpdateDays(date, QDate());
+        MarkDirty(1, true);
+        ShowDaySummary();
+    } else {
+        FDm.UpdateMonth(date);
+        MarkDirty(1, true);
+        grTransactions()->ClearRowSelection();
+        FDm.LocateDate(date);
+    }
+    calendar->SetHandCursor(DoubleClickDay);
+}
+
+void TfmMain::DateUpdateCallback(const QDate& aDate) {
+    paSideBar->mcActivityCalendar->SetDate(aDate);
+    mcActivityCalendarClick();
+}
+
+void TfmMain::GoToMonthOf(const QDate& date) {
+    if (ActiveTab() == tabCategories || !date.isValid())
+        return;
+    const QDate shown = CalendarDate();
+    if (date.year() == shown.year() && date.month() == shown.month())
+        return;
+    paSideBar->mcActivityCalendar->SetDate(date);
+    mcActivityCalendarClick();
+}
+
+// ---- keys and wheel ------------------------------------------------------------------------------
+
+void TfmMain::FocusSearchBox() {
+    TSearchBox* box = nullptr;
+    switch (ActiveTab()) {
+    case tabTransactions:
+        box = tsAllTransactions->edSearchTransactions;
+        break;
+    case tabRecurring:
+        box = tsSchedule->findChild<TSearchBox*>();
+        break;
+    case tabCategories:
+        box = tsTransactionsByCategory->findChild<TSearchBox*>();
+        break;
+    default:
+        break;
+    }
+    if (box)
+        box->setFocus(Qt::ShortcutFocusReason);
+}
+
+TDataGrid* TfmMain::WheelTargetGrid() const {
+    switch (ActiveTab()) {
+    case tabTransactions:
+        return grTransactions();
+    case tabRecurring:
+        return tsSchedule->findChild<TDataGrid*>(QStringLiteral("grSchedule"));
+    case tabCategories:
+        if (gridUnderMouse && tsTransactionsByCategory->isAncestorOf(gridUnderMouse))
+            return gridUnderMouse;
+        return nullptr;
+    default:
+        return nullptr;
+    }
+}
+
+void TfmMain::wheelEvent(QWheelEvent* event) {
+    // Wheel steps that no control took move the active list, as if the pointer were over it.
+    TDataGrid* grid = WheelTargetGrid();
+    if (!grid) {
+        QMainWindow::wheelEvent(event);
+        return;
+    }
+    grid->setFocus(Qt::MouseFocusReason);
+    const int delta = event->angleDelta().y();
+    if (delta != 0)
+        grid->StepRows(delta > 0 ? -1 : 1);
+    event->accept();
+}

@@ -1,0 +1,205 @@
+#pragma once
+
+#include "domain/business_model.h"
+#include "ui/main/categories_tab.h"
+
+#include <QDate>
+#include <QMainWindow>
+#include <QPointer>
+
+class QAction;
+class QComboBox;
+class QMenu;
+class QRadioButton;
+class QTabWidget;
+class TCategoryCombo;
+class TDataGrid;
+class TMemoryTable;
+class TQuickEntryPanel;
+class TSettingsStore;
+class TSideBar;
+class TTransactionsTab;
+class Tdm;
+
+// The application's main window (fmMain): the sidebar with calendar, quick entry and totals on the
+// left, the four tabs on the right, the main menu. Its tabs and sidebar are widgets of their own that
+// call the public operations below; the window keeps the shown period, the refresh flags and the
+// settings, and never touches the database itself.
+class TfmMain : public QMainWindow, public ICategoriesTabHost {
+    Q_OBJECT
+public:
+    // Refresh flags, raised by MarkDirty and worked off by RefreshDirty.
+    enum : int {
+        DirtyTransactionsBit = 0x01,
+        DirtyRecurringBit = 0x02,
+        DirtyCategoriesBit = 0x04,
+        DirtyOverviewBit = 0x08,
+        DirtyActualTotalsBit = 0x10,
+        DirtyScheduleTotalsBit = 0x20,
+    };
+    enum Tab : int { tabTransactions = 0, tabRecurring = 1, tabCategories = 2, tabOverview = 3 };
+    static constexpr TColor kDefaultAlternateColor = 13434828; // CCFFCC
+
+    explicit TfmMain(Tdm& dm, QWidget* parent = nullptr);
+    ~TfmMain() override;
+
+    TSettingsStore& Storage();
+    Tdm& Dm() { return FDm; }
+
+    // ---- period ----------------------------------------------------------------------------------
+    void ChangeMonth();
+    void DateUpdateCallback(const QDate& aDate);
+    void GoToMonthOf(const QDate& date);
+    void SetMonthBounds();
+    void mcActivityCalendarClick();
+    void mcActivityCalendarDblClick();
+    QDate CalendarDate() const;
+
+    // ---- start-up checks -------------------------------------------------------------------------
+    void CheckForUpdate(bool silent, bool atstart);
+    void CheckEmptyCategories();
+
+    // ---- transactions and quick entry ------------------------------------------------------------
+    bool AddTransaction(TTransaction& t);
+    void ChangeViewForTransaction(const TTransaction& t);
+    bool EditCurrentTransaction(TMemoryTable& Dataset) override;
+    bool EditTransactionByDoubleClick(TDataGrid* grid);
+    bool DeleteSelectedTransactions(TDataGrid* grid) override;
+    bool ConfirmAmount(double aValue, const QString& aLabel, const QString& aTitle) override;
+    void ClearSearchTransactionsTextBox();
+    void rbClicked(QRadioButton* rb1);
+    void NewTransaction();
+    void ClearTransactionsSelection();
+    void ShowDaySummary();
+
+    // ---- categories ------------------------------------------------------------------------------
+    void RefreshAllCombos(QComboBox* currentControl, int NewId) override;
+    void ResetCategoryCombo(int aType, TCategoryCombo* aComboBox, int NewId, int defaultItem);
+    int AddCategory(int aType) override;
+    int AddCategoryToComboBox(TCategoryCombo* cbControl, int aType);
+    void EditCategoryById(int catid);
+    void DeleteCategoryById(int catid);
+
+    // ---- what the categories tab asks of the window --------------------------------------------------
+    bool IsCategoriesTabActive() const override { return ActiveTab() == tabCategories; }
+    void ShowCategoryTransactionView(int catid, int range) override;
+    void QuickEntryAddNew() override;
+    void SelectQuickEntryCategory(int ctypeid, int catid) override;
+    void ShowCategoryChart(int catid) override;
+    void ClearCategoryChart() override;
+    void ChangeGridBackground(TDataGrid* grid) override;
+
+    // ---- frame -----------------------------------------------------------------------------------
+    void MarkDirty(int mask, bool refresh = false, bool force = false) override;
+    void RefreshDirty(bool force);
+    int DirtyFlags() const { return FDirty; }
+    void ReloadBudgetFile();
+    void DisableDataViews();
+    // Offers the budget-file manager when no file is open; true when one is open afterwards.
+    bool EnsureConnection() override;
+    void UpdateCaption();
+    void SetNetbookMode(bool on);
+    bool NetbookMode() const { return FNetbookMode; }
+    void ShowActualTotals();
+    void ShowExpectedTotals();
+    void ShowExpectedTotal();
+    void mnGridBackgroundClick();
+    // The grid whose alternate colour "Change Background" changes on the active tab.
+    TDataGrid* BackgroundTargetGrid() const;
+    void SetActiveTab(int index);
+    int ActiveTab() const;
+    void BringToFront();
+
+    // ---- menu commands -----------------------------------------------------------------------------
+    void mnFileAboutToShow();
+    void BuildBudgetFileMenu();
+    void BudgetFileItemClick(int tag);
+    void mnOpenManagerClick();
+    void mnBackupClick();
+    void mnCompactClick();
+    void mnSetPasswordClick();
+    void mnRestoreClick();
+    void mnSaveCopyClick();
+    void mnBackupSettingsClick();
+    void mnCategoriesSetupClick();
+    void mnExportClick();
+    void mnDeleteTransactionsClick();
+    void mnOnlineHelpClick();
+    void mnDocumentationClick();
+    void mnSubmitBugClick();
+    void mnAboutClick();
+    void mnNetbookClick();
+
+    // ---- parts -----------------------------------------------------------------------------------
+    TSideBar* SideBar() const { return paSideBar; }
+    TQuickEntryPanel* QuickEntry() const;
+    TTransactionsTab* TransactionsTab() const { return tsAllTransactions; }
+    QTabWidget* PageControl() const { return pcMain; }
+    TDataGrid* grTransactions() const;
+    TCategoriesTab* CategoriesTab() const { return tsTransactionsByCategory; }
+    QMenu* FileMenu() const { return mnFile; }
+
+    // ---- state -----------------------------------------------------------------------------------
+    int currentMonth = 0;
+    QDate currentSDate;
+    QDate currentEDate;
+    bool DoubleClickDay = false;
+    QDate DoubleClickDate;
+    bool ActiveFirstTime = true;
+    QString ReportCaption;
+    QPointer<TDataGrid> gridUnderMouse;
+
+protected:
+    void showEvent(QShowEvent* event) override;
+    void closeEvent(QCloseEvent* event) override;
+    void wheelEvent(QWheelEvent* event) override;
+
+private:
+    void CreateMenus();
+    void CreateTabs();
+    void RestoreSettings();
+    void SaveSettings();
+    void FirstActivation();
+    void pcMainChange();
+    void RefreshCategoriesView();
+    void RefreshOverview();
+    void RefreshRecurringView();
+    void FocusSearchBox();
+    void WatchGrids();
+    TDataGrid* WheelTargetGrid() const;
+    bool IsSmallScreen() const;
+    // Runs a command that replaces or rewrites the budget file: hourglass and suspended views while it
+    // runs, and the reload (also after an error, which then goes on to the application's handler).
+    template <class F>
+    void RunFileCommand(F&& command);
+    // The transaction dialog on t; true when the user saved.
+    bool EditTransactionDialog(TTransaction& t);
+
+    Tdm& FDm;
+    int FDirty = 0;
+    bool FNetbookMode = false;
+
+    TSideBar* paSideBar = nullptr;
+    QTabWidget* pcMain = nullptr;
+    TTransactionsTab* tsAllTransactions = nullptr;
+    QWidget* tsSchedule = nullptr;
+    TCategoriesTab* tsTransactionsByCategory = nullptr;
+    QWidget* tsTotal = nullptr;
+
+    QMenu* mnFile = nullptr;
+    QAction* mnOpenManager = nullptr;
+    QAction* mnOpenCurrent = nullptr;
+    QAction* mnBackup = nullptr;
+    QAction* mnCompact = nullptr;
+    QAction* mnSetPassword = nullptr;
+    QAction* mnRestore = nullptr;
+    QAction* mnSaveCopy = nullptr;
+    QAction* mnExit = nullptr;
+    QMenu* mnView = nullptr;
+    QAction* mnNetbook = nullptr;
+    QMenu* mnSettings = nullptr;
+    QMenu* mnTools = nullptr;
+    QMenu* mnHelp = nullptr;
+    QList<QAction*> FBudgetFileItems;
+    QMenu* FOpenFileMenu = nullptr;
+};

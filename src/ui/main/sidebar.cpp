@@ -1,0 +1,68 @@
+#include "ui/main/sidebar.h"
+
+#include "ui/main/activity_calendar.h"
+#include "ui/main/main_window_texts.h"
+#include "ui/main/quick_entry_panel.h"
+#include "ui/main/totals_panel.h"
+
+#include <QHBoxLayout>
+#include <QPushButton>
+#include <QStackedWidget>
+#include <QToolButton>
+#include <QVBoxLayout>
+
+TSideBar::TSideBar(TfmMain& main, Tdm& dm, QWidget* parent) : QFrame(parent) {
+    setObjectName(QStringLiteral("paSideBar"));
+    setFixedWidth(kWidth);
+
+    mcActivityCalendar = new TActivityCalendar(this);
+    mcActivityCalendar->setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Fixed);
+
+    paHelp = new QFrame(this);
+    paHelp->setObjectName(QStringLiteral("paHelp"));
+    paHelp->setFrameShape(QFrame::StyledPanel);
+    paHelp->setFrameShadow(QFrame::Sunken);
+    btOnlineHelp = new QPushButton(mwText(mwt::OpenOnlineHelp), paHelp);
+    btOnlineHelp->setObjectName(QStringLiteral("btOnlineHelp"));
+    sbHideHelp = new QToolButton(paHelp);
+    sbHideHelp->setObjectName(QStringLiteral("sbHideHelp"));
+    sbHideHelp->setText(mwText(mwt::HideHelpButton));
+    sbHideHelp->setToolTip(mwText(mwt::HideHelpHint));
+    sbHideHelp->setAutoRaise(true);
+    {
+        auto* row = new QHBoxLayout(paHelp);
+        row->setContentsMargins(6, 4, 4, 4);
+        row->addWidget(btOnlineHelp, 1);
+        row->addWidget(sbHideHelp, 0, Qt::AlignTop);
+    }
+
+    pcAdd = new QStackedWidget(this);
+    pcAdd->setObjectName(QStringLiteral("pcAdd"));
+    tsAddTransaction = new TQuickEntryPanel(main, dm, pcAdd);
+    tsAddSchedule = new QWidget(pcAdd);
+    tsAddSchedule->setObjectName(QStringLiteral("tsAddSchedule"));
+    pcAdd->addWidget(tsAddTransaction);
+    pcAdd->addWidget(tsAddSchedule);
+    pcAdd->setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Fixed);
+
+    paTotals = new TTotalsPanels(this);
+
+    auto* column = new QVBoxLayout(this);
+    column->setContentsMargins(0, 0, 0, 0);
+    column->setSpacing(4);
+    column->addWidget(mcActivityCalendar);
+    column->addWidget(paHelp);
+    column->addWidget(pcAdd);
+    column->addWidget(paTotals);
+    column->addStretch(1);
+
+    connect(btOnlineHelp, &QPushButton::clicked, this, &TSideBar::onlineHelpRequested);
+    connect(sbHideHelp, &QToolButton::clicked, this, [this] {
+        HideHelpPanel();
+        emit helpPanelClosed();
+    });
+}
+
+void TSideBar::ShowSchedulePage(bool schedule) { pcAdd->setCurrentWidget(schedule ? tsAddSchedule : tsAddTransaction); }
+
+void TSideBar::HideHelpPanel() { paHelp->hide(); }

@@ -1,0 +1,39 @@
+#pragma once
+
+#include <QFrame>
+
+class QPushButton;
+class QStackedWidget;
+class QToolButton;
+class TActivityCalendar;
+class TQuickEntryPanel;
+class TTotalsPanels;
+class TfmMain;
+class Tdm;
+
+// The main window's left column (paSideBar): the activity calendar, the help panel, the quick-entry
+// pages and the totals panels.
+class TSideBar : public QFrame {
+    Q_OBJECT
+public:
+    static constexpr int kWidth = 237;
+
+    TSideBar(TfmMain& main, Tdm& dm, QWidget* parent = nullptr);
+
+    // Shows the quick entry of a transaction (false) or of a recurring transaction (true).
+    void ShowSchedulePage(bool schedule);
+    void HideHelpPanel();
+
+    TActivityCalendar* mcActivityCalendar;
+    QFrame* paHelp;
+    QPushButton* btOnlineHelp;
+    QToolButton* sbHideHelp;
+    QStackedWidget* pcAdd;
+    TQuickEntryPanel* tsAddTransaction;
+    QWidget* tsAddSchedule; // the recurring tab's quick entry comes with that tab
+    TTotalsPanels* paTotals;
+
+signals:
+    void onlineHelpRequested();
+    void helpPanelClosed();
+};

@@ -1,0 +1,193 @@
+#include "ui/main/transactions_tab.h"
+
+#include "domain/data_module.h"
+#include "ui/main/main_window.h"
+#include "ui/main/main_window_texts.h"
+#include "ui/main/quick_entry_panel.h"
+#include "ui/main/totals_panel.h"
+#include "ui/widgets/category_combo.h"
+#include "ui/widgets/data_grid.h"
+#include "ui/widgets/search_box.h"
+
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QMenu>
+#include <QStyleOptionViewItem>
+#include <QToolBar>
+#include <QVBoxLayout>
+
+TTransactionsTab::TTransactionsTab(TfmMain& main, Tdm& dm, QWidget* parent)
+    : QWidget(parent), FMain(main), FDm(dm) {
+    setObjectName(QStringLiteral("tsAllTransactions"));
+
+    tbTransactions = new QToolBar(this);
+    tbTransactions->setObjectName(QStringLiteral("tbTransactions"));
+    tbTransactions->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
+    tbTransactions->setIconSize(QSize(16, 16));
+    auto icon = [this](QStyle::StandardPixmap p) { return style()->standardIcon(p); };
+    btNew = tbTransactions->addAction(icon(QStyle::SP_FileIcon), mwText(mwt::New));
+    btNew->setObjectName(QStringLiteral("btNew"));
+    btEdit = tbTransactions->addAction(icon(QStyle::SP_FileDialogDetailedView), mwText(mwt::Edit));
+    btEdit->setObjectName(QStringLiteral("btEdit"));
+    btDelete = tbTransactions->addAction(icon(QStyle::SP_TrashIcon), mwText(mwt::Delete));
+    btDelete->setObjectName(QStringLiteral("btDelete"));
+    btRecur = tbTransactions->addAction(icon(QStyle::SP_BrowserReload), mwText(mwt::Recur));
+    btRecur->setObjectName(QStringLiteral("btRecur"));
+    edSearchTransactions = new TSearchBox(tbTransactions);
+    edSearchTransactions->setObjectName(QStringLiteral("edSearchTransactions"));
+    edSearchTransactions->SetHint(mwText(mwt::SearchHint));
+    edSearchTransactions->setFixedWidth(117);
+    tbTransactions->addWidget(edSearchTransactions);
+    btPrint = tbTransactions->addAction(icon(QStyle::SP_DialogSaveButton), mwText(mwt::Print));
+    btPrint->setObjectName(QStringLiteral("btPrint"));
+    btImport = tbTransactions->addAction(icon(QStyle::SP_DialogOpenButton), mwText(mwt::Import));
+    btImport->setObjectName(QStringLiteral("btImport"));
+    // Recurring transactions, reports and the statement import arrive with their own windows.
+    for (QAction* later : {btRecur, btPrint, btImport}) {
+        later->setEnabled(false);
+        later->setToolTip(mwText(mwt::NotAvailableYet));
+    }
+
+    grTransactions = new TDataGrid(QStringLiteral("grTransactions"), this);
+    grTransactions->SetTable(dm.tmTransactions.get());
+    grTransactions->SetSearchBox(edSearchTransactions);
+    grTransactions->SetUserSortHandler([this](const QString& field, bool descending) {
+        FDm.SortMemoryDataset(field, descending);
+    });
+    grTransactions->SetCategoryOfRow([this](int row) -> const TCategory* {
+        const int catid = static_cast<int>(FDm.tmTransactions->Value(row, QStringLiteral("catid")).toLongLong());
+        return catid > 0 ? FDm.GetCategoryById(0, catid) : nullptr;
+    });
+    grTransactions->SetCellParams(
+        [this](const QModelIndex& index, QStyleOptionViewItem& option) { CellParams(index, option); });
+    grTransactions->setContextMenuPolicy(Qt::CustomContextMenu);
+
+    pmTransCategory = new QMenu(this);
+    pmTransCategory->setObjectName(QStringLiteral("pmTransCategory"));
+    mnChangeCategory = pmTransCategory->addMenu(mwText(mwt::ChangeCategoryTo));
+    mnChangeCategory->setObjectName(QStringLiteral("mnChangeCategory"));
+    pmTransCategory->addSeparator();
+    pmTransCategory->addAction(btNew);
+    pmTransCategory->addAction(btEdit);
+    pmTransCategory->addAction(btDelete);
+    pmTransCategory->addSeparator();
+    pmTransCategory->addAction(btRecur);
+    pmTransCategory->addSeparator();
+    QAction* changeBackground = pmTransCategory->addAction(mwText(mwt::ChangeBackground));
+    connect(pmTransCategory, &QMenu::aboutToShow, this, &TTransactionsTab::BuildChangeCategoryMenu);
+
+    paDaySummary = new QFrame(this);
+    paDaySummary->setObjectName(QStringLiteral("paDaySummary"));
+    paDaySummary->setFrameShape(QFrame::StyledPanel);
+    paDaySummary->setFrameShadow(QFrame::Sunken);
+    paDaySummary->setFixedHeight(24);
+    laDailyTotalLabel = new QLabel(mwText(mwt::DailyTotalLabelDefault), paDaySummary);
+    laDailyTotalLabel->setObjectName(QStringLiteral("laDailyTotalLabel"));
+    QFont bold = laDailyTotalLabel->font();
+    bold.setBold(true);
+    laDailyTotalLabel->setFont(bold);
+    laDailyTotal = new QLabel(paDaySummary);
+    laDailyTotal->setObjectName(QStringLiteral("laDailyTotal"));
+    {
+        auto* row = new QHBoxLayout(paDaySummary);
+        row->setContentsMargins(2, 0, 4, 0);
+        row->setSpacing(0);
+        row->addWidget(laDailyTotalLabel);
+        row->addWidget(laDailyTotal, 1);
+    }
+
+    paBottomTotals = new TBottomTotalsPanel(this);
+    paBottomTotals->hide();
+
+    auto* column = new QVBoxLayout(this);
+    column->setContentsMargins(0, 0, 0, 0);
+    column->setSpacing(2);
+    column->addWidget(tbTransactions);
+    column->addWidget(grTransactions, 1);
+    column->addWidget(paDaySummary);
+    column->addWidget(paBottomTotals);
+
+    connect(btNew, &QAction::triggered, &FMain, &TfmMain::NewTransaction);
+    connect(btEdit, &QAction::triggered, this, [this] {
+        if (FDm.CheckConnection())
+            FMain.EditCurrentTransaction(*FDm.tmTransactions);
+    });
+    connect(btDelete, &QAction::triggered, this, [this] {
+        if (FDm.CheckConnection())
+            FMain.DeleteSelectedTransactions(grTransactions);
+    });
+    connect(changeBackground, &QAction::triggered, this, [this] { FMain.ChangeGridBackground(grTransactions); });
+    connect(grTransactions, &TDataGrid::rowDoubleClicked, this, [this] {
+        FMain.EditTransactionByDoubleClick(grTransactions);
+    });
+    connect(grTransactions, &TDataGrid::deleteKeyReleased, this, [this] {
+        if (FDm.CheckConnection())
+            FMain.DeleteSelectedTransactions(grTransactions);
+    });
+    connect(grTransactions, &QWidget::customContextMenuRequested, this,
+            [this](const QPoint& pos) { pmTransCategory->popup(grTransactions->viewport()->mapToGlobal(pos)); });
+    connect(edSearchTransactions, &TSearchBox::searchTextChanged, this, [this](const QString& text) {
+        if (FDm.CheckConnection())
+            FDm.SetViewFilter(veTransactions, text);
+    });
+    connect(edSearchTransactions, &TSearchBox::leaveRequested, this,
+            [this] { grTransactions->setFocus(Qt::OtherFocusReason); });
+}
+
+void TTransactionsTab::SetDaySummary(const QString& label, const QString& figures) {
+    laDailyTotalLabel->setText(label);
+    laDailyTotal->setText(figures);
+}
+
+void TTransactionsTab::CellParams(const QModelIndex& index, QStyleOptionViewItem& option) const {
+    const TMemoryTable& table = *FDm.tmTransactions;
+    if (table.Value(index.row(), QStringLiteral("atid")).toLongLong() > 0)
+        option.font.setItalic(true);
+    if (grTransactions->FieldName(index.column()) != QStringLiteral("name"))
+        return;
+    // Rows of the category chosen in the quick entry stand out.
+    const QString chosen = FMain.QuickEntry()->cbCategory->currentText();
+    if (chosen.isEmpty() || option.text != chosen)
+        return;
+    if (index.row() == table.CurrentRow()) {
+        option.palette.setColor(QPalette::HighlightedText, Qt::yellow);
+    } else {
+        option.backgroundBrush = QBrush(Qt::yellow);
+        option.palette.setColor(QPalette::Text, Qt::black);
+    }
+}
+
+void TTransactionsTab::BuildChangeCategoryMenu() {
+    mnChangeCategory->clear();
+    const TMemoryTable& table = *FDm.tmTransactions;
+    int code = table.CurrentRow() >= 0 ? static_cast<int>(table.AsInteger(QStringLiteral("typeid"))) : 1;
+    if (code == 3)
+        code = 1;
+    if (code != 1 && code != 2)
+        code = 1;
+    const QList<TCategory*>* list = FDm.GetCategoryList(code);
+    if (list) {
+        for (int i = 1; i + 1 < list->size(); ++i) {
+            const TCategory* c = list->at(i);
+            QAction* item = mnChangeCategory->addAction(CategoryMenuIcon(*c), c->Name);
+            const int id = c->Id;
+            connect(item, &QAction::triggered, this, [this, id] {
+                if (!FDm.CheckConnection())
+                    return;
+                FDm.UpdateTransactionCategory(id);
+                FMain.MarkDirty(62, true);
+            });
+        }
+        if (!list->isEmpty())
+            mnChangeCategory->addSeparator();
+    }
+    QAction* add = mnChangeCategory->addAction(mwText(mwt::AddANewCategory));
+    connect(add, &QAction::triggered, this, [this, code] {
+        const int id = FMain.AddCategory(code);
+        if (id > 0) {
+            FMain.RefreshAllCombos(nullptr, id);
+            FDm.UpdateTransactionCategory(id);
+            FMain.MarkDirty(62, true);
+        }
+    });
+}

@@ -1,1 +1,0 @@
-// Windows and dialogs land here.
