@@ -183,7 +183,7 @@ bool Tdm::RestoreDatabase(const QString& aBackup, const QString& aDBFileName) {
         ShowMessageBox(dmtext::RestoreFailed.arg(error), mb::ICONERROR);
         return false;
     }
-    if (hadFile && !QFile::moveToTrash(old))
+    if (hadFile && !store::MoveToTrash(old))
         QFile::remove(old);
     return true;
 }
@@ -197,7 +197,7 @@ bool Tdm::SaveDatabaseCopyTo(const QString& aFileName) {
         ShowMessageBox(dmtext::CopyToSelf, mb::ICONERROR);
         return false;
     }
-    if (QFileInfo::exists(aFileName) && !QFile::moveToTrash(aFileName))
+    if (QFileInfo::exists(aFileName) && !store::MoveToTrash(aFileName))
         return false;
     if (QFileInfo::exists(aFileName))
         return false;

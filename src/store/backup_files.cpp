@@ -3,6 +3,7 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QStandardPaths>
 #include <QTemporaryFile>
 
 #include <cerrno>
@@ -158,6 +159,27 @@ bool LinkOrCopyFile(const QString& from, const QString& to, QString* error) {
         return false;
     }
     return CopyFileNoReplace(from, to, error);
+}
+
+bool MoveToTrash(const QString& fileName, QString* error) {
+    // Qt 6.4 reports success but moves the file into the current folder when the home trash does
+    // not exist yet; making the trash first avoids that, and a relative result is undone.
+    const QString trash = QStandardPaths::writableLocation(QStandardPaths::GenericDataLocation) + QStringLiteral("/Trash");
+    QDir().mkpath(trash + QStringLiteral("/files"));
+    QDir().mkpath(trash + QStringLiteral("/info"));
+    QString inTrash;
+    if (!QFile::moveToTrash(fileName, &inTrash)) {
+        SetError(error, QStringLiteral("The file %1 could not be moved to the trash.").arg(fileName));
+        return false;
+    }
+    if (QFileInfo(inTrash).isRelative()) {
+        std::rename(QFile::encodeName(inTrash).constData(), QFile::encodeName(fileName).constData());
+        QFile::remove(QFileInfo(inTrash).path() + QStringLiteral("/../info/") + QFileInfo(inTrash).fileName() +
+                      QStringLiteral(".trashinfo"));
+        SetError(error, QStringLiteral("The file %1 could not be moved to the trash.").arg(fileName));
+        return false;
+    }
+    return true;
 }
 
 } // namespace store

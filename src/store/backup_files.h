@@ -37,4 +37,8 @@ bool MoveFileReplacing(const QString& from, const QString& to, QString* error = 
 // to exists.
 bool LinkOrCopyFile(const QString& from, const QString& to, QString* error = nullptr);
 
+// Moves a file to the user's trash (the freedesktop trash). False when it could not be moved; the
+// file is then where it was.
+bool MoveToTrash(const QString& fileName, QString* error = nullptr);
+
 } // namespace store

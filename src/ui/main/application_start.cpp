@@ -4,7 +4,7 @@
 #include "domain/data_module.h"
 #include "ui/crash_reporter.h"
 #include "ui/gui_host.h"
-#include "ui/main/placeholder_window.h"
+#include "ui/main/main_window.h"
 #include "ui/quillfen_application.h"
 #include "ui/short_date_format.h"
 #include "ui/single_instance_guard.h"
@@ -49,9 +49,9 @@ int RunQuillfen(TQuillfenApplication& app, const QString& settingsFile) {
 
     int result = 0;
     {
-        TfmPlaceholderMain window(*dm);
+        TfmMain window(*dm);
         QObject::connect(&guard, &TSingleInstanceGuard::activationRequested, &window,
-                         &TfmPlaceholderMain::BringToFront);
+                         &TfmMain::BringToFront);
         window.show();
         result = app.exec();
     }

@@ -13,6 +13,7 @@
 #include "ui/dialogs/category_dialog.h"
 #include "ui/dialogs/set_db_password_dialog.h"
 #include "ui/dialogs/transaction_dialog.h"
+#include "ui/main/activity_calendar.h"
 #include "ui/main/main_window_texts.h"
 #include "ui/main/quick_entry_panel.h"
 #include "ui/main/sidebar.h"

@@ -1,0 +1,281 @@
+#include "store_fixture.h"
+
+#include <QFileInfo>
+#include <QRegularExpression>
+#include <QStandardPaths>
+
+using namespace storetest;
+
+namespace {
+
+QString BackupFolder() { return GetDocumentsFolder() + QStringLiteral("Quillfen/Backup/"); }
+
+QStringList Copies(const QString& folder) {
+    return QDir(folder).entryList({QStringLiteral("*.qfdb")}, QDir::Files, QDir::Name);
+}
+
+// What the freedesktop trash holds, by content hash.
+QList<QByteArray> TrashedHashes() {
+    const QString trash = QStandardPaths::writableLocation(QStandardPaths::GenericDataLocation) + QStringLiteral("/Trash/files");
+    QList<QByteArray> hashes;
+    for (const QString& f : QDir(trash).entryList(QDir::Files))
+        hashes << Hash(trash + QLatin1Char('/') + f);
+    return hashes;
+}
+
+} // namespace
+
+TEST_F(StoreTest, FirstBackupGoesToTheDefaultFolder) {
+    auto dm = MakeDm();
+    UseFile(*dm, Path(QStringLiteral("quillfen.qfdb")));
+    dm->LoadDatabase();
+    EXPECT_FALSE(dm->DoBackup(false)) << "nothing changed, nothing copied";
+    EXPECT_TRUE(Copies(BackupFolder()).isEmpty());
+
+    dm->Dirty = true;
+    ASSERT_TRUE(dm->DoBackup(false));
+    EXPECT_FALSE(dm->Dirty);
+    EXPECT_FALSE(dm->CheckConnection());
+    EXPECT_FALSE(dm->BackupSettingsSet);
+    const QStringList copies = Copies(BackupFolder());
+    ASSERT_EQ(copies.size(), 1);
+    EXPECT_TRUE(QRegularExpression(QStringLiteral("^quillfen_backup_\\d{8}_\\d{6}\\.qfdb$")).match(copies.first()).hasMatch())
+        << copies.first().toStdString();
+    EXPECT_EQ(Hash(BackupFolder() + copies.first()), Hash(Path(QStringLiteral("quillfen.qfdb"))));
+    const QStringList history = dm->Storage->ReadList(QStringLiteral("Backup\\HistoryList\\Test"));
+    EXPECT_EQ(history, QStringList{BackupFolder() + copies.first()});
+}
+
+TEST_F(StoreTest, HistoryIsBoundedAndSameSecondCopiesAreNumbered) {
+    struct Case {
+        int histories;
+        int backups;
+        int remaining;
+    };
+    const std::vector<Case> cases = {{3, 5, 4}, {0, 3, 1}, {2, 2, 2}};
+    int n = 0;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.histories);
+        const QString folder = Path(QStringLiteral("copies%1").arg(n));
+        QDir().mkpath(folder);
+        auto dm = MakeDm();
+        UseFile(*dm, Path(QStringLiteral("h%1.qfdb").arg(n)))->Alias = QStringLiteral("H%1").arg(n);
+        ++n;
+        dm->ReadBackupSettings(true);
+        dm->BackupSettings.Location = folder + QLatin1Char('/');
+        dm->BackupSettings.Histories = c.histories;
+        dm->WriteBackupSettings();
+        QStringList made;
+        for (int i = 0; i < c.backups; ++i) {
+            ASSERT_TRUE(dm->DoBackup(true));
+            made << dm->Storage->ReadList(QStringLiteral("Backup\\HistoryList\\") + dm->CurrentBudgetFile->Alias).last();
+        }
+        const QStringList history = dm->Storage->ReadList(QStringLiteral("Backup\\HistoryList\\") + dm->CurrentBudgetFile->Alias);
+        EXPECT_EQ(history, made.mid(c.backups - c.remaining)) << "the newest copies are kept, oldest first";
+        EXPECT_EQ(Copies(folder).size(), c.remaining);
+        // A dropped copy's file is gone (within one second its name may be free again for a newer one).
+        for (const QString& gone : made.mid(0, c.backups - c.remaining))
+            EXPECT_TRUE(!QFile::exists(gone) || history.contains(gone)) << gone.toStdString();
+    }
+}
+
+TEST_F(StoreTest, SameSecondBackupsGetNumbers) {
+    auto dm = MakeDm();
+    UseFile(*dm, Path(QStringLiteral("s.qfdb")));
+    dm->ReadBackupSettings(true);
+    dm->BackupSettings.Location = Path(QStringLiteral("same"));
+    QDir().mkpath(dm->BackupSettings.Location);
+    // Retry until three backups fall into one second (each takes milliseconds).
+    for (int attempt = 0; attempt < 5; ++attempt) {
+        const QString before = QDateTime::currentDateTime().toString(QStringLiteral("yyyyMMdd_HHmmss"));
+        for (int i = 0; i < 3; ++i)
+            ASSERT_TRUE(dm->DoBackup(true));
+        const QString after = QDateTime::currentDateTime().toString(QStringLiteral("yyyyMMdd_HHmmss"));
+        if (before != after)
+            continue;
+        const QString stem = dm->BackupSettings.Location + QStringLiteral("/s_backup_") + before;
+        EXPECT_TRUE(QFile::exists(stem + QStringLiteral(".qfdb")));
+        EXPECT_TRUE(QFile::exists(stem + QStringLiteral("_1.qfdb")));
+        EXPECT_TRUE(QFile::exists(stem + QStringLiteral("_2.qfdb")));
+        return;
+    }
+    FAIL() << "three backups never fell into one second";
+}
+
+TEST_F(StoreTest, UnwritableBackupFolderIsReportedAndLosesNothing) {
+    auto dm = MakeDm();
+    UseFile(*dm, Path(QStringLiteral("u.qfdb")));
+    dm->Storage->WriteList(QStringLiteral("Backup\\HistoryList\\Test"), {Path(QStringLiteral("older.qfdb"))});
+    WriteFile(Path(QStringLiteral("older.qfdb")), "old copy");
+    // A file where the folder should be: no user, not even root, can write below it.
+    WriteFile(Path(QStringLiteral("notafolder")), "x");
+    dm->ReadBackupSettings(true);
+    dm->BackupSettings.Location = Path(QStringLiteral("notafolder/backups/"));
+    dm->BackupSettings.Histories = 0;
+    dm->Dirty = true;
+    EXPECT_FALSE(dm->DoBackup(false));
+    EXPECT_FALSE(dm->Dirty);
+    ASSERT_EQ(host.prompt.messages.size(), 1);
+    EXPECT_EQ(host.prompt.flagsShown.first(), mb::ICONERROR);
+    EXPECT_TRUE(QFile::exists(Path(QStringLiteral("older.qfdb")))) << "an old copy is never given up for a failed one";
+    EXPECT_EQ(dm->Storage->ReadList(QStringLiteral("Backup\\HistoryList\\Test")),
+              QStringList{Path(QStringLiteral("older.qfdb"))});
+}
+
+TEST_F(StoreTest, BackupSettingsReadWithDefaultsAndGarbage) {
+    struct Case {
+        const char* title;
+        QStringList lines; // path=value written first
+        QString location;  // "default" for the default folder
+        QString suffix;
+        int histories;
+        bool set;
+    };
+    const std::vector<Case> cases = {
+        {"nothing_stored", {}, QStringLiteral("default"), QStringLiteral("_backup"), 3, false},
+        {"stored", {QStringLiteral("Location=/b/"), QStringLiteral("Suffix=_copy"), QStringLiteral("Histories=7")},
+         QStringLiteral("/b/"), QStringLiteral("_copy"), 7, true},
+        {"empty_location_is_not_set", {QStringLiteral("Location=")}, QString(), QStringLiteral("_backup"), 3, false},
+        {"garbage_histories", {QStringLiteral("Histories=lots")}, QStringLiteral("default"), QStringLiteral("_backup"), 3, false},
+        {"negative_histories", {QStringLiteral("Histories=-2")}, QStringLiteral("default"), QStringLiteral("_backup"), 0, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.title);
+        QFile::remove(ini);
+        {
+            TSettingsStore store(ini);
+            for (const QString& line : c.lines)
+                store.WriteString(QStringLiteral("Backup\\") + line.section(QLatin1Char('='), 0, 0),
+                                  line.section(QLatin1Char('='), 1));
+        }
+        auto dm = MakeDm();
+        dm->ReadBackupSettings(false);
+        EXPECT_EQ(dm->BackupSettings.Location, c.location == u"default" ? BackupFolder() : c.location);
+        EXPECT_EQ(dm->BackupSettings.Suffix, c.suffix);
+        EXPECT_EQ(dm->BackupSettings.Histories, c.histories);
+        EXPECT_EQ(dm->BackupSettingsSet, c.set);
+        EXPECT_TRUE(dm->BackupSettingsRead);
+        if (c.location == u"default") {
+            EXPECT_TRUE(QFileInfo(BackupFolder()).isDir()) << "the default folder is created";
+        }
+    }
+}
+
+TEST_F(StoreTest, EndOfRunBacksUpAChangedFileAndItStaysEncrypted) {
+    const QString name = Path(QStringLiteral("enc.qfdb"));
+    {
+        auto dm = MakeDm();
+        UseFile(*dm, name, QStringLiteral("pw"));
+        dm->SaveBudgetFiles();
+        dm->SetDefaultBudgetFileName(dm->CurrentBudgetFile);
+    }
+    host.passwords = {QStringLiteral("pw")};
+    {
+        auto dm = MakeDm();
+        ASSERT_TRUE(dm->DataModuleCreate());
+        dm->ExecuteSql(QStringLiteral("DELETE FROM transactions WHERE tid = :id"), {{":id", 1}});
+        dm->Dirty = true;
+    }
+    const QStringList copies = Copies(BackupFolder());
+    ASSERT_EQ(copies.size(), 1);
+    const QString copy = BackupFolder() + copies.first();
+    EXPECT_FALSE(store::Database::LooksLikePlainDatabase(copy));
+    EXPECT_THROW(ReadContent(copy, QString()), store::DbError);
+    EXPECT_EQ(ReadContent(copy, QStringLiteral("pw")).rows, 9);
+}
+
+TEST_F(StoreTest, CompactKeepsThePasswordAndEveryRow) {
+    struct Case {
+        const char* title;
+        QString key;       // of the file
+        QString remembered; // the data module's password
+    };
+    const std::vector<Case> cases = {
+        {"with_password", QStringLiteral("geheim"), QStringLiteral("geheim")},
+        {"plain", QString(), QString()},
+    };
+    int n = 0;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.title);
+        const QString name = Path(QStringLiteral("c%1.qfdb").arg(n++));
+        auto dm = MakeDm();
+        UseFile(*dm, name, c.key, 3000);
+        host.passwords = {c.key};
+        dm->LoadDatabase();
+        ASSERT_TRUE(dm->CheckConnection());
+        dm->ExecuteSql(QStringLiteral("DELETE FROM transactions WHERE tid > 1000"));
+        const qint64 before = QFileInfo(name).size();
+        ASSERT_TRUE(dm->CompactDatabase());
+        EXPECT_FALSE(dm->CheckConnection());
+        EXPECT_LT(QFileInfo(name).size(), before);
+        EXPECT_EQ(store::Database::LooksLikePlainDatabase(name), c.key.isEmpty());
+        EXPECT_EQ(ReadContent(name, c.key), Expected(1000));
+        EXPECT_FALSE(QFile::exists(store::TempFileName(name)));
+        EXPECT_FALSE(QFile::exists(store::TempFileName(name) + QLatin1Char('_')));
+        EXPECT_TRUE(host.prompt.messages.isEmpty());
+    }
+    auto dm = MakeDm();
+    EXPECT_FALSE(dm->CompactDatabase()) << "no file open";
+}
+
+TEST_F(StoreTest, RestoreOverAFileTrashesTheFormerOne) {
+    const QString backup = Path(QStringLiteral("b.qfdb"));
+    MakeBudget(backup, QString(), 7);
+    struct Case {
+        const char* title;
+        bool targetExists;
+    };
+    for (const Case& c : {Case{"over_a_file", true}, Case{"to_an_empty_path", false}}) {
+        SCOPED_TRACE(c.title);
+        const QString target = Path(QString::fromLatin1(c.title) + QStringLiteral(".qfdb"));
+        if (c.targetExists)
+            MakeBudget(target, QString(), 2);
+        const QByteArray former = Hash(target);
+        auto dm = MakeDm();
+        const int trashedBefore = static_cast<int>(TrashedHashes().size());
+        ASSERT_TRUE(dm->RestoreDatabase(backup, target));
+        EXPECT_EQ(Hash(target), Hash(backup));
+        EXPECT_EQ(ReadContent(target, QString()), Expected(7));
+        if (c.targetExists)
+            EXPECT_TRUE(TrashedHashes().contains(former)) << "the former file is in the trash";
+        else
+            EXPECT_EQ(TrashedHashes().size(), trashedBefore);
+        EXPECT_FALSE(QFile::exists(store::TempFileName(target)));
+        EXPECT_FALSE(QFile::exists(store::TempFileName(target) + QLatin1Char('_')));
+    }
+}
+
+TEST_F(StoreTest, RestoreFromABadSourceChangesNothing) {
+    const QString target = Path(QStringLiteral("keep.qfdb"));
+    MakeBudget(target, QString(), 3);
+    const QByteArray before = Hash(target);
+    WriteFile(Path(QStringLiteral("notes.txt")), "just some text");
+    for (const QString& source : {Path(QStringLiteral("vanished.qfdb")), Path(QStringLiteral("notes.txt"))}) {
+        host.prompt.messages.clear();
+        auto dm = MakeDm();
+        EXPECT_FALSE(dm->RestoreDatabase(source, target)) << source.toStdString();
+        EXPECT_EQ(host.prompt.messages.size(), 1);
+        EXPECT_EQ(Hash(target), before);
+    }
+}
+
+TEST_F(StoreTest, SaveCopyOverAFileTrashesItFirst) {
+    auto dm = MakeDm();
+    const QString name = Path(QStringLiteral("src.qfdb"));
+    UseFile(*dm, name, QString(), 5);
+    dm->LoadDatabase();
+    const QString target = Path(QStringLiteral("copy.qfdb"));
+    WriteFile(target, "an older copy");
+    const QByteArray older = Hash(target);
+    ASSERT_TRUE(dm->SaveDatabaseCopyTo(target));
+    EXPECT_FALSE(dm->CheckConnection());
+    EXPECT_EQ(Hash(target), Hash(name));
+    EXPECT_TRUE(TrashedHashes().contains(older));
+
+    // Onto itself: refused, and the budget file is still where it was.
+    const QByteArray own = Hash(name);
+    EXPECT_FALSE(dm->SaveDatabaseCopyTo(name));
+    EXPECT_EQ(Hash(name), own);
+    EXPECT_EQ(host.prompt.messages.size(), 1);
+    EXPECT_EQ(ReadContent(name, QString()), Expected(5));
+}

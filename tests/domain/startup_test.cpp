@@ -1,0 +1,252 @@
+#include "store_fixture.h"
+
+#include <QFileInfo>
+
+using namespace storetest;
+
+namespace {
+
+// The period table as the start-up concern sees it.
+class FakeCursor : public ITransactionCursor {
+public:
+    bool IsOpen() const override { return open; }
+    bool IsEof() const override { return eof; }
+    qint64 CurrentId() const override { return current; }
+    bool LocateId(qint64 tid) override {
+        located << QStringLiteral("id %1").arg(tid);
+        const bool found = ids.contains(tid);
+        if (found) {
+            current = tid;
+            eof = false;
+        }
+        return found;
+    }
+    bool LocateDate(const QDate& date) override {
+        located << QStringLiteral("date ") + date.toString(Qt::ISODate);
+        return dates.contains(date);
+    }
+    void Last() override {
+        located << QStringLiteral("last");
+        eof = true;
+    }
+    void DisableControls() override { ++disabled; }
+    void EnableControls() override { --disabled; }
+
+    bool open = true;
+    bool eof = false;
+    qint64 current = 0;
+    QList<qint64> ids;
+    QList<QDate> dates;
+    QStringList located;
+    int disabled = 0;
+};
+
+} // namespace
+
+TEST_F(StoreTest, FirstRunCreatesDataFolderBudgetFileAndSettings) {
+    QFile::remove(GetConfigFolder() + QStringLiteral("quillfen.ini"));
+    {
+        // No settings file given: it lives in the per-user config folder.
+        Tdm dm(&host);
+        EXPECT_EQ(dm.Storage->FileName(), GetConfigFolder() + QStringLiteral("quillfen.ini"));
+        ASSERT_TRUE(dm.DataModuleCreate());
+        EXPECT_EQ(dm.LaunchCounter, 1);
+        ASSERT_NE(dm.CurrentBudgetFile, nullptr);
+        EXPECT_EQ(dm.CurrentBudgetFile->FileName, DataFolder() + QStringLiteral("quillfen.qfdb"));
+        EXPECT_EQ(dm.CurrentBudgetFile->Alias, QStringLiteral("My Finances"));
+        EXPECT_TRUE(dm.IsBudgetFileDefault(dm.CurrentBudgetFile));
+        ASSERT_TRUE(dm.CheckConnection());
+        QStringList tables = dm.Connection().TableNames();
+        tables.sort();
+        EXPECT_EQ(tables.join(QLatin1Char(',')), QStringLiteral("categories,catimle,schedule,transactions"));
+    }
+    TSettingsStore ini(GetConfigFolder() + QStringLiteral("quillfen.ini"));
+    EXPECT_EQ(ini.ReadInteger(QStringLiteral("launches")), 1);
+    EXPECT_EQ(ini.ReadString(QStringLiteral("DB")), DataFolder() + QStringLiteral("quillfen.qfdb"));
+    EXPECT_EQ(ini.ReadInteger(QStringLiteral("DBFiles\\Count")), 1);
+    EXPECT_EQ(ini.ReadString(QStringLiteral("BudgetFile\\0\\Alias")), QStringLiteral("My Finances"));
+    EXPECT_TRUE(host.prompt.messages.isEmpty());
+    QFile::remove(GetConfigFolder() + QStringLiteral("quillfen.ini"));
+}
+
+struct StartCase {
+    const char* title;
+    int listed;         // entries in the stored list (files a0..an that exist)
+    bool defaultExists; // "DB" names an existing file that is not in the list
+    bool defaultMissing;
+    int chooseIndex;    // what the manager returns: an entry index, or -1 for none
+    // expected
+    bool loaded;
+    int managerShown;
+    int listSize;
+    QString fileName; // "" = the new file in the data folder, "dflt" = the default, "aN" = entry N
+};
+
+class StartUp : public StoreTest, public ::testing::WithParamInterface<StartCase> {};
+
+TEST_P(StartUp, ChoosesTheBudgetFile) {
+    const StartCase& c = GetParam();
+    {
+        TSettingsStore ini(this->ini);
+        ini.WriteInteger(QStringLiteral("DBFiles\\Count"), c.listed);
+        for (int i = 0; i < c.listed; ++i) {
+            const QString name = Path(QStringLiteral("a%1.qfdb").arg(i));
+            MakeBudget(name, QString(), 1);
+            ini.WriteString(QStringLiteral("BudgetFile\\%1\\FileName").arg(i), name);
+            ini.WriteString(QStringLiteral("BudgetFile\\%1\\Alias").arg(i), QStringLiteral("Alias %1").arg(i));
+        }
+        if (c.defaultExists) {
+            MakeBudget(Path(QStringLiteral("dflt.qfdb")), QString(), 1);
+            ini.WriteString(QStringLiteral("DB"), Path(QStringLiteral("dflt.qfdb")));
+        }
+        if (c.defaultMissing)
+            ini.WriteString(QStringLiteral("DB"), Path(QStringLiteral("gone.qfdb")));
+    }
+    host.chooseBudgetFile = [&](Tdm& dm, TBudgetFile* current) -> TBudgetFile* {
+        EXPECT_EQ(current, nullptr);
+        return c.chooseIndex >= 0 ? dm.BudgetFiles[static_cast<size_t>(c.chooseIndex)].get() : nullptr;
+    };
+    auto dm = MakeDm();
+    EXPECT_EQ(dm->DataModuleCreate(), c.loaded);
+    EXPECT_EQ(host.managerShown, c.managerShown);
+    EXPECT_EQ(static_cast<int>(dm->BudgetFiles.size()), c.listSize);
+    if (!c.loaded) {
+        EXPECT_EQ(dm->CurrentBudgetFile, nullptr);
+        return;
+    }
+    ASSERT_NE(dm->CurrentBudgetFile, nullptr);
+    const QString fileName = c.fileName.isEmpty() ? DataFolder() + QStringLiteral("quillfen.qfdb")
+                                                  : Path(c.fileName + QStringLiteral(".qfdb"));
+    EXPECT_EQ(dm->CurrentBudgetFile->FileName, fileName);
+    EXPECT_TRUE(dm->CheckConnection());
+    // The list is saved with the new entry.
+    TSettingsStore ini(this->ini);
+    EXPECT_EQ(ini.ReadInteger(QStringLiteral("DBFiles\\Count")), c.listSize);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, StartUp,
+    ::testing::Values(
+        // A missing default with one entry: a new entry for the data-folder file; the old one stays.
+        StartCase{"missing_default_one_entry", 1, false, true, -1, true, 0, 2, ""},
+        // A missing default with three entries: the manager; closing it ends the start.
+        StartCase{"missing_default_three_entries_closed", 3, false, true, -1, false, 1, 3, ""},
+        StartCase{"three_entries_one_chosen", 3, false, false, 1, true, 1, 3, "a1"},
+        // An existing default that is not listed is added under a new alias and opened.
+        StartCase{"unlisted_default", 1, true, false, -1, true, 0, 2, "dflt"},
+        // No default and one entry: the data-folder file is still added and made the default.
+        StartCase{"no_default_one_entry", 1, false, false, -1, true, 0, 2, ""}),
+    [](const ::testing::TestParamInfo<StartCase>& info) { return std::string(info.param.title); });
+
+TEST_F(StoreTest, UnlistedDefaultGetsANewAlias) {
+    MakeBudget(Path(QStringLiteral("mine.qfdb")), QString(), 1);
+    {
+        TSettingsStore ini(this->ini);
+        ini.WriteString(QStringLiteral("DB"), Path(QStringLiteral("mine.qfdb")));
+    }
+    auto dm = MakeDm();
+    ASSERT_TRUE(dm->DataModuleCreate());
+    EXPECT_EQ(dm->CurrentBudgetFile->Alias, QStringLiteral("My Finances"));
+}
+
+TEST_F(StoreTest, LaunchCountGrowsAndIsWrittenAtTheEnd) {
+    {
+        TSettingsStore ini(this->ini);
+        ini.WriteString(QStringLiteral("launches"), QStringLiteral("not a number"));
+    }
+    for (int expected : {1, 2, 3}) {
+        auto dm = MakeDm();
+        dm->DataModuleCreate();
+        EXPECT_EQ(dm->LaunchCounter, expected);
+    }
+    EXPECT_EQ(TSettingsStore(ini).ReadInteger(QStringLiteral("launches")), 3);
+}
+
+TEST_F(StoreTest, CurrentTransactionIsRememberedPerAlias) {
+    auto dm = MakeDm();
+    UseFile(*dm, Path(QStringLiteral("b.qfdb")));
+    dm->LoadDatabase();
+    FakeCursor cursor;
+    dm->SetTransactionCursor(&cursor);
+    const QString key = QStringLiteral("Test_LastTransaction");
+
+    struct Case {
+        bool open;
+        bool eof;
+        qint64 current;
+        int stored; // expected value after SaveCurrentTransactionId
+    };
+    const std::vector<Case> cases = {{true, false, 7, 7}, {true, true, 9, 7}, {false, false, 9, 7},
+                                     {true, false, 0, 7}, {true, false, 12, 12}};
+    for (const Case& c : cases) {
+        cursor.open = c.open;
+        cursor.eof = c.eof;
+        cursor.current = c.current;
+        dm->SaveCurrentTransactionId();
+        EXPECT_EQ(dm->Storage->ReadInteger(key), c.stored);
+    }
+    dm->DBConnectionClose();
+    cursor.current = 99;
+    dm->SaveCurrentTransactionId();
+    EXPECT_EQ(dm->Storage->ReadInteger(key), 12) << "nothing is written without an open file";
+}
+
+struct RestoreCase {
+    const char* title;
+    int stored;
+    QList<qint64> ids;
+    bool todayInPeriod;
+    int rowsInFile; // transactions in the file (the latest on 2023-01-01 + rows)
+    QStringList located;
+    bool calledBack;
+};
+
+class RestoreTransaction : public StoreTest, public ::testing::WithParamInterface<RestoreCase> {};
+
+TEST_P(RestoreTransaction, SelectsTheRememberedRowOrMovesThePeriod) {
+    const RestoreCase& c = GetParam();
+    auto dm = MakeDm();
+    UseFile(*dm, Path(QStringLiteral("r.qfdb")), QString(), c.rowsInFile);
+    dm->LoadDatabase();
+    dm->Storage->WriteInteger(QStringLiteral("Test_LastTransaction"), c.stored);
+    FakeCursor cursor;
+    cursor.ids = c.ids;
+    if (c.todayInPeriod)
+        cursor.dates << QDate::currentDate();
+    dm->SetTransactionCursor(&cursor);
+
+    QList<QDate> calls;
+    dm->RestoreLastTransactionId([&](QDate d) { calls << d; });
+    QStringList expected = c.located;
+    expected.replaceInStrings(QStringLiteral("today"), QDate::currentDate().toString(Qt::ISODate));
+    EXPECT_EQ(cursor.located, expected);
+    EXPECT_EQ(calls.size(), c.calledBack ? 1 : 0);
+    if (c.calledBack) {
+        EXPECT_EQ(calls.first(), QDate(2023, 1, 1).addDays(c.rowsInFile));
+    }
+    EXPECT_EQ(cursor.disabled, 0) << "display updates are resumed";
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, RestoreTransaction,
+    ::testing::Values(
+        RestoreCase{"remembered_row", 5, {5}, false, 3, {QStringLiteral("id 5")}, false},
+        RestoreCase{"today", 5, {}, true, 3, {QStringLiteral("id 5"), QStringLiteral("date today")}, false},
+        RestoreCase{"nothing_stored", 0, {}, true, 3, {QStringLiteral("date today")}, false},
+        RestoreCase{"empty_period",
+                    5,
+                    {},
+                    false,
+                    3,
+                    {QStringLiteral("id 5"), QStringLiteral("date today"), QStringLiteral("last"),
+                     QStringLiteral("date 2023-01-04")},
+                    true},
+        // An empty file has no latest date: nothing is called back.
+        RestoreCase{"empty_file",
+                    0,
+                    {},
+                    false,
+                    0,
+                    {QStringLiteral("date today"), QStringLiteral("last")},
+                    false}),
+    [](const ::testing::TestParamInfo<RestoreCase>& info) { return std::string(info.param.title); });
