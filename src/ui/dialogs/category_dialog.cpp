@@ -239,6 +239,7 @@ TfmCategory::TfmCategory(QWidget* parent) : QDialog(parent) {
     edGroupName->setEditable(true);
     edGroupName->setInsertPolicy(QComboBox::NoInsert);
     edGroupName->lineEdit()->setMaxLength(kMaxNameLength);
+    edGroupName->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
     // Typing shows the matching groups; choosing one closes the list.
     edGroupName->completer()->setCompletionMode(QCompleter::PopupCompletion);
     edGroupName->completer()->setCaseSensitivity(Qt::CaseInsensitive);
