@@ -44,7 +44,11 @@ void Tdm::DataModuleDestroy() {
     DBConnectionClose();
 }
 
-void Tdm::InitData() { LoadDatabase(); }
+void Tdm::InitData() {
+    LoadDatabase();
+    LoadScheduleTypes();
+    LoadCategories();
+}
 
 TBudgetFile* Tdm::GetBudgetFileToLoad() {
     const QString defaultName = GetDefaultBudgetFileName();

@@ -40,6 +40,18 @@ public:
 
     ITdmHost* Host() const { return FHost; }
 
+    // ---- learned category patterns and the duplicate check of an import ------------------------
+    // (data_module_import_patterns.cpp)
+    void LoadCategoryImportPatterns();
+    TCategoryImportPattern* FindCategoryImportPattern(quint8 aPatternType, const QString& aPattern);
+    TCategoryImportPattern* AddCategoryImportPattern(quint8 aPatternType, const QString& aPattern, qint32 catid);
+    bool UpdateCategoryImportPatternToDB(TCategoryImportPattern& aCIP);
+    bool DeleteCategoryImportPattern(const TCategoryImportPattern& aCIP);
+    void LearnImportPattern(const QString& s, qint32 catid);
+    qint32 SearchImportPattern(const QString& s) const;
+    qint32 SearchTransactionReference(const QString& r);
+    static QString NormalizeImportPattern(const QString& s);
+
     // ---- query routines -----------------------------------------------------------------------
     // Each returns its "no file" result when no budget file is open; engine errors reach the caller.
     bool CheckConnection() const { return dbConnection && dbConnection->IsOpen(); }
@@ -305,6 +317,7 @@ private:
     std::unique_ptr<TCategory> FUnknownCategory;
     std::unique_ptr<TCategory> FAddNewCategory;
     QDate FToday;
+    std::unique_ptr<ITransactionCursor> FPeriodCursor; // tmTransactions seen by the start-up concern
 
     ITdmHost* FHost;
     QString password; // the open file's password, in memory only

@@ -40,6 +40,23 @@ QVector<QVariant> PeriodRow(const store::Statement& st) {
     return v;
 }
 
+// What the start-up concern needs of the period table to remember and reselect a transaction.
+class TPeriodCursor : public ITransactionCursor {
+public:
+    explicit TPeriodCursor(TMemoryTable& table) : FTable(table) {}
+    bool IsOpen() const override { return true; }
+    bool IsEof() const override { return FTable.CurrentRow() < 0; }
+    qint64 CurrentId() const override { return FTable.AsInteger(QStringLiteral("tid")); }
+    bool LocateId(qint64 tid) override { return FTable.Locate(QStringLiteral("tid"), tid); }
+    bool LocateDate(const QDate& date) override { return FTable.Locate(QStringLiteral("tdate"), date); }
+    void Last() override { FTable.Last(); }
+    void DisableControls() override { FTable.BeginUpdate(); }
+    void EnableControls() override { FTable.EndUpdate(); }
+
+private:
+    TMemoryTable& FTable;
+};
+
 } // namespace
 
 std::unique_ptr<TMemoryTable> Tdm::CreateTransactionsTable() {
@@ -85,6 +102,10 @@ void Tdm::RefreshTransactions(int tid) {
 
 void Tdm::LoadTransactionsToMemoryTable(int tid) {
     TMemoryTable& T = *tmTransactions;
+    if (!FPeriodCursor) {
+        FPeriodCursor = std::make_unique<TPeriodCursor>(T);
+        SetTransactionCursor(FPeriodCursor.get());
+    }
     T.BeginUpdate();
     try {
         if (tid == 0 && T.CurrentRow() >= 0)
@@ -479,8 +500,14 @@ bool Tdm::WireBudgetViews() {
     QObject::connect(quCategories.get(), &TMemoryTable::currentRowChanged, quCategories.get(), [this](int) {
         const QVariant catid = quCategories->FieldValue(QStringLiteral("catid"));
         if (RefreshParameter(*quTransCat, ":catid", catid.isNull() ? QVariant(qint64(-1)) : catid) &&
-            quTransCat->Active() && CheckConnection())
-            quTransCat->Open(*dbConnection);
+            quTransCat->Active() && CheckConnection()) {
+            // No exception may cross the signal; the detail stays empty and the next refresh retries.
+            try {
+                quTransCat->Open(*dbConnection);
+            } catch (const store::DbError&) {
+                quTransCat->Close();
+            }
+        }
     });
     return true;
 }

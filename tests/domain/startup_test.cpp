@@ -82,6 +82,8 @@ struct StartCase {
     QString fileName; // "" = the new file in the data folder, "dflt" = the default, "aN" = entry N
 };
 
+void PrintTo(const StartCase& c, std::ostream* os) { *os << c.title; }
+
 class StartUp : public StoreTest, public ::testing::WithParamInterface<StartCase> {};
 
 TEST_P(StartUp, ChoosesTheBudgetFile) {
@@ -200,6 +202,8 @@ struct RestoreCase {
     QStringList located;
     bool calledBack;
 };
+
+void PrintTo(const RestoreCase& c, std::ostream* os) { *os << c.title; }
 
 class RestoreTransaction : public StoreTest, public ::testing::WithParamInterface<RestoreCase> {};
 

@@ -176,6 +176,8 @@ struct UpgradeCase {
     QStringList expected;
 };
 
+void PrintTo(const UpgradeCase& c, std::ostream* os) { *os << c.title; }
+
 class SchemaUpgrade : public SchemaFile, public ::testing::WithParamInterface<UpgradeCase> {};
 
 TEST_P(SchemaUpgrade, SendsExactlyTheNeededStatements) {

@@ -1,0 +1,40 @@
+// quillfen-statement-gen FORMAT COUNT FILE: writes a statement of COUNT transactions.
+// FORMAT is qif, ofx-sgml, ofx-xml or csv.
+
+#include "statement_generator.h"
+
+#include <QString>
+
+#include <cstdio>
+
+int main(int argc, char** argv) {
+    if (argc != 4) {
+        std::fprintf(stderr, "usage: %s qif|ofx-sgml|ofx-xml|csv COUNT FILE\n", argv[0]);
+        return 2;
+    }
+    const QString kind = QString::fromLocal8Bit(argv[1]);
+    TGeneratedFormat format;
+    if (kind == u"qif")
+        format = gfQIF;
+    else if (kind == u"ofx-sgml")
+        format = gfOFXSgml;
+    else if (kind == u"ofx-xml")
+        format = gfOFXXml;
+    else if (kind == u"csv")
+        format = gfCSV;
+    else {
+        std::fprintf(stderr, "unknown format %s\n", argv[1]);
+        return 2;
+    }
+    bool ok = false;
+    const int count = QString::fromLocal8Bit(argv[2]).toInt(&ok);
+    if (!ok || count < 0) {
+        std::fprintf(stderr, "COUNT must be a number\n");
+        return 2;
+    }
+    if (!WriteStatement(format, count, QString::fromLocal8Bit(argv[3]))) {
+        std::fprintf(stderr, "cannot write %s\n", argv[3]);
+        return 1;
+    }
+    return 0;
+}

@@ -1,0 +1,394 @@
+#include "cli/cli_app.h"
+
+#include "app/money.h"
+#include "app/user_prompt.h"
+#include "domain/data_module.h"
+#include "domain/display_format.h"
+
+#include <QFile>
+#include <QFileInfo>
+#include <QRegularExpression>
+#include <QTextStream>
+
+namespace {
+
+const QStringList kFlags = {QStringLiteral("csv"), QStringLiteral("hold"), QStringLiteral("twelve-months"),
+                            QStringLiteral("yes"), QStringLiteral("summary")};
+
+// Schedule kinds in the order of the schedule type list.
+const QStringList kKinds = {
+    QStringLiteral("random"),           QStringLiteral("daily"),
+    QStringLiteral("weekly"),           QStringLiteral("bi-weekly"),
+    QStringLiteral("semi-monthly"),     QStringLiteral("every-three-weeks"),
+    QStringLiteral("every-four-weeks"), QStringLiteral("monthly"),
+    QStringLiteral("every-five-weeks"), QStringLiteral("every-six-weeks"),
+    QStringLiteral("yearly"),           QStringLiteral("every-two-months"),
+    QStringLiteral("every-three-months"), QStringLiteral("every-four-months"),
+    QStringLiteral("every-half-year"),
+};
+
+const QString kUsage = QStringLiteral(
+    "usage: quillfen-cli [--budget FILE] [--password-file F] COMMAND [OPTIONS]\n"
+    "commands:\n"
+    "  add-category --name N --type expense|income [--group G]\n"
+    "  add --date YYYY-MM-DD --type expense|income|refund --amount A [--category NAME] [--notes T]\n"
+    "  add-schedule --next YYYY-MM-DD [--end YYYY-MM-DD] --kind KIND --type expense|income|refund --amount A\n"
+    "               [--category NAME] [--notes T] [--hold]\n"
+    "  list --month YYYY-MM | --from YYYY-MM-DD --to YYYY-MM-DD\n"
+    "  summary --month YYYY-MM [--twelve-months]\n"
+    "  totals --month YYYY-MM\n"
+    "  due\n"
+    "  process-due --yes\n"
+    "  export-csv --month YYYY-MM --out FILE [--summary]\n"
+    "listing commands take --csv; schedule kinds: ");
+
+QDate ParseDate(const QString& text, const QString& option) {
+    const QDate d = QDate::fromString(text, QStringLiteral("yyyy-MM-dd"));
+    if (text.size() != 10 || !d.isValid())
+        throw TCliError(QStringLiteral("bad date for --%1: \"%2\" (expected YYYY-MM-DD)").arg(option, text));
+    return d;
+}
+
+double ParseAmount(const QString& text) {
+    static const QRegularExpression pattern(QStringLiteral("^[0-9]{1,13}(\\.[0-9]{1,4})?$"));
+    if (!pattern.match(text).hasMatch())
+        throw TCliError(QStringLiteral("bad amount: \"%1\" (expected a number like 12.50, not negative)").arg(text));
+    return QLocale::c().toDouble(text);
+}
+
+int ParseType(const QString& text, bool allowRefund) {
+    if (text == u"expense")
+        return ttExpense;
+    if (text == u"income")
+        return ttIncome;
+    if (text == u"refund" && allowRefund)
+        return ttRefund;
+    throw TCliError(QStringLiteral("bad type: \"%1\" (expected expense|income%2)")
+                        .arg(text, allowRefund ? QStringLiteral("|refund") : QString()));
+}
+
+QString CellText(const TMemoryTable& t, int row, int field) {
+    const QVariant v = t.Value(row, field);
+    if (v.isNull())
+        return QString();
+    switch (t.Field(field).Kind) {
+    case TFieldKind::Money:
+        return display::PlainAmount(v.toLongLong());
+    case TFieldKind::Date:
+        return v.toDate().toString(Qt::ISODate);
+    case TFieldKind::Float:
+        return display::PlainAmount(money::ToUnits(v.toDouble()));
+    default:
+        return v.toString();
+    }
+}
+
+} // namespace
+
+TCliApp::TCliApp() = default;
+TCliApp::~TCliApp() = default;
+
+int TCliApp::Run(const QStringList& arguments) {
+    QTextStream err(stderr);
+    SetUserPrompt(&FHost);
+    try {
+        Parse(arguments);
+        if (FCommand.isEmpty() || FCommand == u"help") {
+            err << kUsage << kKinds.join(u' ') << Qt::endl;
+            return FCommand.isEmpty() ? 1 : 0;
+        }
+        return Execute();
+    } catch (const TCliError& e) {
+        err << "quillfen-cli: " << QString::fromStdString(e.what()) << Qt::endl;
+    } catch (const store::DbError& e) {
+        err << "quillfen-cli: " << e.message() << Qt::endl;
+    } catch (const std::exception& e) {
+        err << "quillfen-cli: " << QString::fromStdString(e.what()) << Qt::endl;
+    }
+    return 1;
+}
+
+void TCliApp::Parse(const QStringList& arguments) {
+    for (int i = 0; i < arguments.size(); ++i) {
+        const QString& a = arguments.at(i);
+        if (a.startsWith(QLatin1String("--"))) {
+            const QString name = a.mid(2);
+            if (kFlags.contains(name)) {
+                FFlags << name;
+                continue;
+            }
+            if (i + 1 >= arguments.size())
+                throw TCliError(QStringLiteral("option %1 needs a value").arg(a));
+            FOptions.insert(name, arguments.at(++i));
+        } else if (FCommand.isEmpty()) {
+            FCommand = a;
+        } else {
+            throw TCliError(QStringLiteral("unexpected argument \"%1\"").arg(a));
+        }
+    }
+}
+
+QString TCliApp::Option(const QString& name, bool required) const {
+    if (required && !FOptions.contains(name))
+        throw TCliError(QStringLiteral("%1 needs --%2").arg(FCommand, name));
+    return FOptions.value(name);
+}
+
+// The one place where the budget file is chosen and opened: the --budget file (created with the
+// full schema when it does not exist yet) or the file the settings name, as the GUI opens it.
+void TCliApp::OpenBudget() {
+    if (FOptions.contains(QStringLiteral("password-file"))) {
+        QFile f(Option(QStringLiteral("password-file")));
+        if (!f.open(QIODevice::ReadOnly))
+            throw TCliError(QStringLiteral("cannot read the password file: %1").arg(f.errorString()));
+        QString password = QString::fromUtf8(f.readAll());
+        while (password.endsWith(u'\n') || password.endsWith(u'\r'))
+            password.chop(1);
+        FHost.SetPassword(password);
+    }
+    FDm = std::make_unique<Tdm>(&FHost);
+    const QString budget = Option(QStringLiteral("budget"));
+    if (budget.isEmpty()) {
+        FDm->CurrentBudgetFile = FDm->GetBudgetFileToLoad();
+    } else {
+        const QString path = QFileInfo(budget).absoluteFilePath();
+        if (!QFileInfo::exists(path) && !FDm->CreateDataBaseFile(path))
+            throw TCliError(QStringLiteral("cannot create the budget file %1").arg(path));
+        FDm->CurrentBudgetFile = FDm->AppendBudgetFile(
+            std::make_unique<TBudgetFile>(path, QFileInfo(path).completeBaseName()));
+    }
+    if (!FDm->CurrentBudgetFile)
+        throw TCliError(QStringLiteral("no budget file to open; name one with --budget"));
+    FDm->InitData();
+    if (!FDm->CheckConnection()) {
+        if (FDm->IsPasswordFailed())
+            throw TCliError(QStringLiteral("wrong password for %1").arg(FDm->CurrentBudgetFile->FileName));
+        throw TCliError(QStringLiteral("cannot open %1").arg(FDm->CurrentBudgetFile->FileName));
+    }
+}
+
+int TCliApp::Execute() {
+    using Handler = void (TCliApp::*)();
+    static const QMap<QString, Handler> handlers = {
+        {QStringLiteral("add-category"), &TCliApp::AddCategory},
+        {QStringLiteral("add"), &TCliApp::AddTransaction},
+        {QStringLiteral("add-schedule"), &TCliApp::AddSchedule},
+        {QStringLiteral("list"), &TCliApp::List},
+        {QStringLiteral("summary"), &TCliApp::Summary},
+        {QStringLiteral("totals"), &TCliApp::Totals},
+        {QStringLiteral("export-csv"), &TCliApp::ExportCsv},
+    };
+    const bool due = FCommand == u"due" || FCommand == u"process-due";
+    if (!handlers.contains(FCommand) && !due)
+        throw TCliError(QStringLiteral("unknown command \"%1\" (try help)").arg(FCommand));
+    if (FCommand == u"process-due" && !Flag(QStringLiteral("yes")))
+        throw TCliError(QStringLiteral("process-due stores the due transactions; add --yes to confirm"));
+    OpenBudget();
+    if (due)
+        Due(FCommand == u"process-due");
+    else
+        (this->*handlers.value(FCommand))();
+    return 0;
+}
+
+int TCliApp::CategoryFor(int transactionType) const {
+    const QString name = Option(QStringLiteral("category"));
+    if (name.trimmed().isEmpty())
+        return 0;
+    const TCategory* c = FDm->FindCategoryByName(name);
+    if (!c)
+        throw TCliError(QStringLiteral("unknown category \"%1\"").arg(name));
+    if ((c->CategoryType == ctIncomeCategory) != (transactionType == ttIncome))
+        throw TCliError(QStringLiteral("category \"%1\" is an %2 category")
+                            .arg(c->Name, c->CategoryType == ctIncomeCategory ? QStringLiteral("income")
+                                                                               : QStringLiteral("expense")));
+    return c->Id;
+}
+
+void TCliApp::AddCategory() {
+    TCategory c;
+    c.Name = Option(QStringLiteral("name"), true).trimmed();
+    c.CategoryType = ParseType(Option(QStringLiteral("type"), true), false);
+    c.GroupName = Option(QStringLiteral("group")).trimmed();
+    if (c.Name.isEmpty())
+        throw TCliError(QStringLiteral("a category needs a name"));
+    if (c.Name.size() > 31 || c.GroupName.size() > 31)
+        throw TCliError(QStringLiteral("names and groups have at most 31 characters"));
+    if (FDm->CheckCategoryNameExists(c.Name))
+        throw TCliError(QStringLiteral("a category named \"%1\" exists already").arg(c.Name));
+    QTextStream(stdout) << FDm->AddCategory(c, false) << Qt::endl;
+}
+
+void TCliApp::AddTransaction() {
+    TTransaction t;
+    t.Date = ParseDate(Option(QStringLiteral("date"), true), QStringLiteral("date"));
+    t.TransactionType = ParseType(Option(QStringLiteral("type"), true), true);
+    const double amount = ParseAmount(Option(QStringLiteral("amount"), true));
+    (t.TransactionType == ttExpense ? t.AmountOut : t.AmountIn) = amount;
+    t.Category = CategoryFor(t.TransactionType);
+    t.Notes = Option(QStringLiteral("notes"));
+    if (t.Notes.size() > 200)
+        throw TCliError(QStringLiteral("notes have at most 200 characters"));
+    QTextStream(stdout) << FDm->AddTransactionToDB(t) << Qt::endl;
+}
+
+void TCliApp::AddSchedule() {
+    TSchedule s;
+    s.Date = ParseDate(Option(QStringLiteral("next"), true), QStringLiteral("next"));
+    if (FOptions.contains(QStringLiteral("end")))
+        s.EndDate = ParseDate(Option(QStringLiteral("end")), QStringLiteral("end"));
+    const QString kind = Option(QStringLiteral("kind"), true);
+    const int index = kKinds.indexOf(kind);
+    if (index < 0)
+        throw TCliError(QStringLiteral("bad kind \"%1\" (one of: %2)").arg(kind, kKinds.join(u' ')));
+    s.ScheduleType = index == 0 ? 6 : Tdm::GetScheduleIdByIndex(index);
+    s.TransactionType = ParseType(Option(QStringLiteral("type"), true), true);
+    const double amount = ParseAmount(Option(QStringLiteral("amount"), true));
+    (s.TransactionType == ttExpense ? s.AmountOut : s.AmountIn) = amount;
+    s.Category = CategoryFor(s.TransactionType);
+    s.Notes = Option(QStringLiteral("notes"));
+    if (s.Notes.size() > 200)
+        throw TCliError(QStringLiteral("notes have at most 200 characters"));
+    s.Hold = Flag(QStringLiteral("hold"));
+    QTextStream(stdout) << FDm->AddScheduleToDB(s) << Qt::endl;
+}
+
+void TCliApp::SetMonth(const QString& month) {
+    const QDate d = QDate::fromString(month + QStringLiteral("-01"), QStringLiteral("yyyy-MM-dd"));
+    if (month.size() != 7 || !d.isValid())
+        throw TCliError(QStringLiteral("bad month: \"%1\" (expected YYYY-MM)").arg(month));
+    FDm->UpdateMonth(d);
+}
+
+void TCliApp::List() {
+    if (FOptions.contains(QStringLiteral("month"))) {
+        SetMonth(Option(QStringLiteral("month")));
+    } else {
+        const QDate from = ParseDate(Option(QStringLiteral("from"), true), QStringLiteral("from"));
+        const QDate to = ParseDate(Option(QStringLiteral("to"), true), QStringLiteral("to"));
+        FDm->UpdateDays(from, to);
+    }
+    FDm->RefreshTransactions();
+    Print(*FDm->tmTransactions,
+          {QStringLiteral("tid"), QStringLiteral("tdate"), QStringLiteral("name"), QStringLiteral("notes"),
+           QStringLiteral("inflow"), QStringLiteral("outflow"), QStringLiteral("atid"), QStringLiteral("catid"),
+           QStringLiteral("typeid"), QStringLiteral("reference"), QStringLiteral("account")});
+}
+
+void TCliApp::Summary() {
+    SetMonth(Option(QStringLiteral("month"), true));
+    FDm->RefreshCategories();
+    if (Flag(QStringLiteral("twelve-months"))) {
+        // The same summary with the longer range of the twelve-month report.
+        FDm->RefreshParameter(*FDm->quCategories, ":from_date",
+                              FDm->quLast12MonthsReport->Param(":from_date"));
+        FDm->OpenReportDataSet(*FDm->quCategories);
+    }
+    Print(*FDm->quCategories,
+          {QStringLiteral("catid"), QStringLiteral("ctypeid"), QStringLiteral("groupname"), QStringLiteral("name"),
+           QStringLiteral("tcount"), QStringLiteral("inflow"), QStringLiteral("outflow"), QStringLiteral("inflowYTD"),
+           QStringLiteral("outflowYTD"), QStringLiteral("YTDNet")});
+}
+
+void TCliApp::Totals() {
+    SetMonth(Option(QStringLiteral("month"), true));
+    FDm->RefreshActualTotals();
+    FDm->RefreshExpectedTotals();
+    const auto amount = [](double v) { return display::PlainAmount(money::ToUnits(v)); };
+    PrintRows({QStringLiteral("TotalIn"), QStringLiteral("TotalOut"), QStringLiteral("NetIncome"),
+               QStringLiteral("RunningTotal"), QStringLiteral("ExpectedIn"), QStringLiteral("ExpectedOut")},
+              {{amount(FDm->TotalIn), amount(FDm->TotalOut), amount(FDm->NetIncome), amount(FDm->RunningTotal),
+                amount(FDm->ExpectedIn), amount(FDm->ExpectedOut)}});
+}
+
+void TCliApp::Due(bool store) {
+    std::vector<std::unique_ptr<TTransaction>> proposals;
+    FDm->TryProcessSchedule([&proposals](std::unique_ptr<TTransaction> t) { proposals.push_back(std::move(t)); });
+    QList<QStringList> rows;
+    for (const auto& t : proposals) {
+        const qint64 in = money::ToUnits(t->AmountIn), out = money::ToUnits(t->AmountOut);
+        const int tid = store ? FDm->AddScheduledTransaction(*t) : 0;
+        QStringList row{QString::number(t->AutoId), t->Date.toString(Qt::ISODate),
+                        FDm->GetCategoryNameById(0, t->Category), t->Notes,
+                        display::PlainAmount(in), display::PlainAmount(out), QString::number(t->TransactionType)};
+        if (store)
+            row.prepend(QString::number(tid));
+        rows << row;
+    }
+    QStringList header{QStringLiteral("atid"), QStringLiteral("tdate"), QStringLiteral("name"),
+                       QStringLiteral("notes"), QStringLiteral("inflow"), QStringLiteral("outflow"),
+                       QStringLiteral("typeid")};
+    if (store)
+        header.prepend(QStringLiteral("tid"));
+    PrintRows(header, rows);
+}
+
+void TCliApp::ExportCsv() {
+    SetMonth(Option(QStringLiteral("month"), true));
+    const QString out = Option(QStringLiteral("out"), true);
+    // Written beside the target and renamed over it, so a failed export never leaves half a file.
+    const QString part = out + QStringLiteral(".part");
+    QFile::remove(part);
+    try {
+        if (Flag(QStringLiteral("summary"))) {
+            FDm->RefreshCategories();
+            FDm->ExportCategoriesSummaryToFile(FDm->FromDate, part);
+        } else {
+            FDm->RefreshTransactions();
+            FDm->ExportTransactionsToFile(part);
+        }
+    } catch (...) {
+        QFile::remove(part);
+        throw;
+    }
+    QFile::remove(out);
+    if (!QFile::rename(part, out)) {
+        QFile::remove(part);
+        throw TCliError(QStringLiteral("cannot write %1").arg(out));
+    }
+}
+
+void TCliApp::Print(const TMemoryTable& table, const QStringList& fields) {
+    QList<QStringList> rows;
+    std::vector<int> columns;
+    for (const QString& f : fields)
+        columns.push_back(table.FieldIndex(f));
+    for (int row = 0; row < table.RecordCount(); ++row) {
+        QStringList cells;
+        for (const int c : columns)
+            cells << CellText(table, row, c);
+        rows << cells;
+    }
+    PrintRows(fields, rows);
+}
+
+void TCliApp::PrintRows(const QStringList& header, const QList<QStringList>& rows) {
+    QTextStream out(stdout);
+    if (Flag(QStringLiteral("csv"))) {
+        FDm->CsvListSeparator = u',';
+        out << header.join(u',') << '\n';
+        for (const QStringList& row : rows) {
+            QStringList cells;
+            for (const QString& cell : row)
+                cells << FDm->PrepareCSVValue(cell);
+            out << cells.join(u',') << '\n';
+        }
+        return;
+    }
+    std::vector<int> widths;
+    for (const QString& h : header)
+        widths.push_back(static_cast<int>(h.size()));
+    for (const QStringList& row : rows)
+        for (int i = 0; i < row.size() && i < static_cast<int>(widths.size()); ++i)
+            widths[static_cast<size_t>(i)] =
+                std::max(widths[static_cast<size_t>(i)], static_cast<int>(QString(row.at(i)).replace(u'\n', u' ').size()));
+    const auto line = [&](const QStringList& cells) {
+        QStringList padded;
+        for (int i = 0; i < cells.size(); ++i)
+            padded << QString(cells.at(i)).replace(u'\n', u' ').leftJustified(widths[static_cast<size_t>(i)]);
+        out << padded.join(QStringLiteral("  ")).trimmed() << '\n';
+    };
+    line(header);
+    for (const QStringList& row : rows)
+        line(row);
+}

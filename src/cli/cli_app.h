@@ -1,0 +1,55 @@
+#pragma once
+
+#include "cli/cli_host.h"
+
+#include <QMap>
+#include <QStringList>
+
+#include <memory>
+#include <stdexcept>
+
+class Tdm;
+class TMemoryTable;
+
+// Bad input on the command line: reported as one line on stderr, exit code 1.
+class TCliError : public std::runtime_error {
+public:
+    explicit TCliError(const QString& message) : std::runtime_error(message.toStdString()) {}
+};
+
+// quillfen-cli [--budget FILE] [--password-file F] COMMAND [OPTIONS]
+class TCliApp {
+public:
+    TCliApp();
+    ~TCliApp();
+    // Runs one command line (without the program name); returns the exit code.
+    int Run(const QStringList& arguments);
+
+private:
+    void Parse(const QStringList& arguments);
+    QString Option(const QString& name, bool required = false) const;
+    bool Flag(const QString& name) const { return FFlags.contains(name); }
+    void OpenBudget();
+    int Execute();
+
+    void AddCategory();
+    void AddTransaction();
+    void AddSchedule();
+    void List();
+    void Summary();
+    void Totals();
+    void Due(bool store);
+    void ExportCsv();
+
+    int CategoryFor(int transactionType) const;
+    void SetMonth(const QString& month);
+    // Prints the visible rows of a table: aligned, or as CSV with --csv.
+    void Print(const TMemoryTable& table, const QStringList& fields);
+    void PrintRows(const QStringList& header, const QList<QStringList>& rows);
+
+    TCliHost FHost;
+    std::unique_ptr<Tdm> FDm;
+    QString FCommand;
+    QMap<QString, QString> FOptions;
+    QStringList FFlags;
+};

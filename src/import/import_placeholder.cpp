@@ -1,1 +1,0 @@
-// Statement readers land here.

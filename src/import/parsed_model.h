@@ -1,0 +1,232 @@
+#pragma once
+
+// The common result of every statement reader: the accounts found in a file and their
+// transactions. Nothing of it is stored; the import window wraps the transactions into domain
+// transactions and shows them for approval.
+//
+// Ownership: transactions are shared (std::shared_ptr), held by the reader's result and later by
+// the domain transaction that wraps them. A transaction keeps its account alive; an account lists
+// its live transactions without owning them, and a transaction leaves that list when it dies. An
+// account whose last transaction is gone dies with it and so leaves the registry of its
+// TImportContext, which only observes accounts.
+
+#include <QDate>
+#include <QDateTime>
+#include <QHash>
+#include <QList>
+#include <QString>
+
+#include <memory>
+#include <vector>
+
+struct TParsedAccount;
+struct TParsedTransaction;
+
+using TParsedTransactionPtr = std::shared_ptr<TParsedTransaction>;
+using TParsedAccountPtr = std::shared_ptr<TParsedAccount>;
+
+// Security identifier -> security name, filled from an OFX file's security list.
+using TSecurityList = QHash<QString, QString>;
+
+// Account type codes.
+inline constexpr quint8 atNone = 0;
+inline constexpr quint8 atBank = 1;
+inline constexpr quint8 atCreditCard = 2;
+inline constexpr quint8 atCash = 3;
+inline constexpr quint8 atInvestment = 4;
+inline constexpr quint8 atOtherAsset = 5;
+inline constexpr quint8 atOtherLiability = 6;
+inline constexpr quint8 atCreditLine = 7;
+inline constexpr quint8 atSavings = 8;
+
+struct TParsedTransaction : public std::enable_shared_from_this<TParsedTransaction> {
+public:
+    TParsedTransaction() = default;
+    ~TParsedTransaction();
+    TParsedTransaction(const TParsedTransaction&) = delete;
+    TParsedTransaction& operator=(const TParsedTransaction&) = delete;
+
+    // A new transaction attached to anAccount (when one is given).
+    static TParsedTransactionPtr Create(const TParsedAccountPtr& anAccount = {});
+
+    int Row() const { return FRow; }
+    void SetRow(int value);
+    int Id() const { return FId; }
+    void SetId(int value);
+    QDate Date() const { return FDate; }
+    void SetDate(const QDate& value); // also widens the account's date range
+    int TransactionType() const { return FTransactionType; }
+    void SetTransactionType(int value);
+    double AmountIn() const { return FAmountIn; }
+    void SetAmountIn(double value);
+    double AmountOut() const { return FAmountOut; }
+    void SetAmountOut(double value);
+    int Category() const { return FCategory; }
+    void SetCategory(int value);
+    QString RawCategory() const { return FRawCategory; }
+    void SetRawCategory(const QString& value);
+    QString Memo() const { return FMemo; }
+    void SetMemo(const QString& value);
+    QString Payee() const { return FPayee; }
+    void SetPayee(const QString& value);
+    QString Reference() const { return FReference; }
+    void SetReference(const QString& value);
+    QString CheckNum() const { return FCheckNum; }
+    void SetCheckNum(const QString& value);
+    QString TransType() const { return FTransType; }
+    void SetTransType(const QString& value);
+    int AlreadyAdded() const { return FAlreadyAdded; }
+    void SetAlreadyAdded(int value);
+    TParsedAccount* Account() const { return FAccount.get(); }
+    TParsedAccountPtr AccountPtr() const { return FAccount; }
+    double Balance() const { return FBalance; }
+    void SetBalance(double value);
+
+    // Fields only investment records, addresses and splits use; they live in a block of their own
+    // so that a plain bank transaction stays small.
+    QString Address() const;
+    void SetAddress(const QString& value);
+    QString Cleared() const;
+    void SetCleared(const QString& value);
+    QString Reimbursed() const;
+    void SetReimbursed(const QString& value);
+    QString InvestmentAction() const;
+    void SetInvestmentAction(const QString& value);
+    QString SecurityName() const;
+    void SetSecurityName(const QString& value);
+    QString SecurityID() const;
+    void SetSecurityID(const QString& value);
+    double Price() const;
+    void SetPrice(double value);
+    double Quantity() const;
+    void SetQuantity(double value);
+    double Commission() const;
+    void SetCommission(double value);
+    double AmountTransferred() const;
+    void SetAmountTransferred(double value);
+    double Fees() const;
+    void SetFees(double value);
+    double Markup() const;
+    void SetMarkup(double value);
+    bool SplitPart() const { return FSplitPart; }
+    void SetSplitPart(bool value);
+    bool SplitParent() const { return FSplitParent; }
+    void SetSplitParent(bool value);
+    // 0 for a split parent, the stored value for a split part, Amount otherwise.
+    double SplitAmount() const;
+    void SetSplitAmount(double value);
+    const std::vector<TParsedTransactionPtr>& Split() const;
+    int AddSplitTransaction(const TParsedTransactionPtr& T); // index, or -1 without T
+
+    bool isTouched() const { return FTouched; }
+    void SetNotTouched() { FTouched = false; }
+
+    double Amount() const { return FAmountIn - FAmountOut; }
+    QString Notes() const;
+    QString NotesWithoutCategory() const;
+    QString Security() const;
+
+    // From the account; empty or 0 without one.
+    QString FileName() const;
+    QString AccountID() const;
+    QString BankID() const;
+    QString AccountRawType() const;
+    quint8 AccountType() const;
+    QString Currency() const;
+    QString IntuBID() const;
+    QString FinancialOrganization() const;
+    QString FinancialOrganizationID() const;
+    double AccountBalance() const;
+    QString AccountName() const; // the account's name, or its raw type when the name is empty
+
+    // SecurityName from the list by SecurityID (empty when unknown).
+    void PopulateSecurity(const TSecurityList& securities);
+
+private:
+    friend struct TParsedAccount;
+    struct TExtra {
+        QString Address, Cleared, Reimbursed, InvestmentAction, SecurityName, SecurityID;
+        double Price = 0, Quantity = 0, Commission = 0, AmountTransferred = 0, SplitAmount = 0, Fees = 0, Markup = 0;
+        std::vector<TParsedTransactionPtr> Split;
+    };
+    TExtra& Extra();
+    const TExtra* ExtraOrNull() const { return FExtra.get(); }
+
+    int FRow = 0;
+    int FId = 0;
+    int FTransactionType = 0;
+    int FCategory = 0;
+    int FAlreadyAdded = 0;
+    QDate FDate;
+    double FAmountIn = 0;
+    double FAmountOut = 0;
+    double FBalance = 0;
+    QString FRawCategory;
+    QString FMemo;
+    QString FPayee;
+    QString FReference;
+    QString FCheckNum;
+    QString FTransType;
+    TParsedAccountPtr FAccount;
+    qsizetype FSlot = -1; // position in the account's slot list
+    bool FTouched = false;
+    bool FSplitPart = false;
+    bool FSplitParent = false;
+    std::unique_ptr<TExtra> FExtra;
+};
+
+struct TParsedAccount {
+public:
+    explicit TParsedAccount(const QString& aFileName) : FFileName(aFileName) {}
+    ~TParsedAccount();
+    TParsedAccount(const TParsedAccount&) = delete;
+    TParsedAccount& operator=(const TParsedAccount&) = delete;
+
+    QDate MinDate() const;
+    QDate MaxDate() const;
+
+    QString AccountName;
+    QString BankID;
+    QString AccountID;
+    QString AccountRawType;
+    quint8 AccountType = atNone;
+    QString Currency;
+    QString RawBalance;
+    double Balance = 0;
+    QString IntuBID;
+    QString FinancialOrganization;
+    QString FinancialOrganizationID;
+    QString FileName() const { return FFileName; }
+
+    // The live transactions in the order they were added.
+    QList<TParsedTransaction*> Transactions() const;
+    int TransactionCount() const { return static_cast<int>(FLive); }
+    bool HasTransactions() const { return FLive > 0; }
+
+    // Attaches T (taking it from any other account); nothing happens when T is already here.
+    static void AddTransaction(const TParsedAccountPtr& account, TParsedTransaction* T);
+    // Takes T out of the list; T stays alive but has no account afterwards.
+    void RemoveTransaction(TParsedTransaction* T);
+    void UpdateMinMaxDateForTransaction(const TParsedTransaction* T);
+    void RefreshMinMaxDate();
+
+    QString AccountLabel() const;
+    // Balance from RawBalance (unchanged when that is no number), then each transaction's running
+    // balance: forwards from an opening balance or backwards from a closing one.
+    void ApplyBalance(bool FromBeginning);
+    void PopulateSecurities(const TSecurityList& securities);
+
+    static quint8 GetAccountType(const QString& text);
+
+private:
+    friend struct TParsedTransaction;
+    void Detach(TParsedTransaction* T);
+    void Compact();
+
+    QString FFileName;
+    std::vector<TParsedTransaction*> FSlots; // null where a transaction has left
+    qsizetype FLive = 0;
+    mutable QDate FMinDate;
+    mutable QDate FMaxDate;
+    mutable bool FRangeStale = false;
+};

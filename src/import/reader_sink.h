@@ -1,0 +1,47 @@
+#pragma once
+
+#include "import/reader_types.h"
+
+// The readers' side of the callbacks: forwards to the caller's callbacks and collects the result.
+class TReaderSink {
+public:
+    TReaderSink(const TReaderCallbacks& callbacks, TImportResult& result) : FCallbacks(callbacks), FResult(result) {}
+
+    bool Load(int loadmode, int progress) {
+        if (!FCallbacks.LoadCallback)
+            return true;
+        const bool go = FCallbacks.LoadCallback(loadmode, progress);
+        if (!go && loadmode == 1)
+            FResult.Cancelled = true;
+        return go;
+    }
+    void View(const TParsedTransactionPtr& T) {
+        FResult.Transactions.push_back(T);
+        if (FCallbacks.ViewCallback)
+            FCallbacks.ViewCallback(T);
+    }
+    void Reset() {
+        if (FCallbacks.ResetCallback)
+            FCallbacks.ResetCallback();
+        FResult.Transactions.clear();
+        FResult.Problems.clear();
+        ++FResult.Restarts;
+    }
+    // Reports are capped so that a file of junk cannot grow an endless list.
+    void Problem(qint64 line, const QString& message) {
+        constexpr int kMaxProblems = 200;
+        if (FResult.Problems.size() < kMaxProblems)
+            FResult.Problems.append({line, message});
+        else if (FResult.Problems.size() == kMaxProblems)
+            FResult.Problems.append({0, QStringLiteral("Further problems are not listed.")});
+    }
+    void Fail(const QString& error) {
+        FResult.Ok = false;
+        FResult.Error = error;
+    }
+    TImportResult& Result() { return FResult; }
+
+private:
+    const TReaderCallbacks& FCallbacks;
+    TImportResult& FResult;
+};

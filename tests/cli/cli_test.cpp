@@ -1,0 +1,174 @@
+#include "store/database.h"
+#include "test_environment.h"
+
+#include <QDir>
+#include <QFile>
+#include <QProcess>
+#include <QTemporaryDir>
+
+#include <gtest/gtest.h>
+
+namespace {
+
+struct Result {
+    int code = -1;
+    QString out;
+    QString err;
+};
+
+class CliTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        ASSERT_TRUE(home.isValid());
+        budget = home.filePath(QStringLiteral("b.qfdb"));
+    }
+
+    // Runs quillfen-cli with a temporary HOME of its own.
+    Result Run(const QStringList& args, bool withBudget = true) {
+        QProcess p;
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        env.insert(QStringLiteral("HOME"), home.path());
+        env.insert(QStringLiteral("XDG_CONFIG_HOME"), home.filePath(QStringLiteral(".config")));
+        env.insert(QStringLiteral("XDG_DATA_HOME"), home.filePath(QStringLiteral(".local/share")));
+        env.remove(QStringLiteral("XDG_DOCUMENTS_DIR"));
+        env.insert(QStringLiteral("LC_ALL"), QStringLiteral("en_US.UTF-8"));
+        p.setProcessEnvironment(env);
+        p.setWorkingDirectory(home.path());
+        QStringList all = withBudget ? QStringList{QStringLiteral("--budget"), budget} : QStringList();
+        p.start(QStringLiteral(QUILLFEN_CLI), all + args);
+        if (!p.waitForFinished(30000))
+            ADD_FAILURE() << "quillfen-cli did not finish";
+        return {p.exitStatus() == QProcess::NormalExit ? p.exitCode() : -1, QString::fromUtf8(p.readAllStandardOutput()),
+                QString::fromUtf8(p.readAllStandardError())};
+    }
+
+    Result Ok(const QStringList& args, bool withBudget = true) {
+        Result r = Run(args, withBudget);
+        EXPECT_EQ(r.code, 0) << args.join(u' ').toStdString() << ": " << r.err.toStdString();
+        return r;
+    }
+
+    QTemporaryDir home;
+    QString budget;
+};
+
+QStringList Args(const char* text) { return QString::fromUtf8(text).split(u' ', Qt::SkipEmptyParts); }
+
+} // namespace
+
+TEST_F(CliTest, MainPaths) {
+    EXPECT_EQ(Ok(Args("add-category --name Food --type expense --group Home")).out, QStringLiteral("1\n"));
+    Ok(Args("add-category --name Salary --type income"));
+    EXPECT_TRUE(QFile::exists(budget));
+    Ok(Args("add --date 2024-03-01 --type expense --amount 100 --category food") << QStringLiteral("--notes")
+                                                                                << QStringLiteral("said \"hi\", ok"));
+    Ok(Args("add --date 2024-03-31 --type refund --amount 30 --category Food"));
+    Ok(Args("add --date 2024-02-29 --type income --amount 1234.5 --category Salary"));
+    Ok(Args("add --date 2024-04-01 --type expense --amount 7"));
+
+    EXPECT_EQ(Ok(Args("list --month 2024-03 --csv")).out,
+              QStringLiteral("tid,tdate,name,notes,inflow,outflow,atid,catid,typeid,reference,account\n"
+                             "1,2024-03-01,Food,\"said \"\"hi\"\", ok\",0.00,100.00,0,1,1,,\n"
+                             "2,2024-03-31,Food,,30.00,0.00,0,1,3,,\n"));
+    const Result range = Ok(Args("list --from 2024-02-29 --to 2024-03-01"));
+    EXPECT_EQ(range.out.count(u'\n'), 3); // header and two rows
+    EXPECT_TRUE(range.out.startsWith(QStringLiteral("tid  tdate       name")));
+
+    EXPECT_EQ(Ok(Args("summary --month 2024-03 --csv")).out,
+              QStringLiteral("catid,ctypeid,groupname,name,tcount,inflow,outflow,inflowYTD,outflowYTD,YTDNet\n"
+                             "1,1,Home,Food,2,30.00,100.00,30.00,100.00,70.00\n"
+                             "2,2,,Salary,0,0.00,0.00,1234.50,0.00,1234.50\n"));
+    EXPECT_EQ(Ok(Args("totals --month 2024-03 --csv")).out,
+              QStringLiteral("TotalIn,TotalOut,NetIncome,RunningTotal,ExpectedIn,ExpectedOut\n"
+                             "30.00,100.00,-70.00,1164.50,0.00,0.00\n"));
+
+    const QString out = home.filePath(QStringLiteral("march.csv"));
+    Ok(Args("export-csv --month 2024-03 --out") << out);
+    QFile f(out);
+    ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+    const QByteArray bytes = f.readAll();
+    EXPECT_TRUE(bytes.startsWith("\xEF\xBB\xBF" "Date,Category,Notes,In,Out\r\n"));
+    EXPECT_EQ(bytes.count("\r\n"), 3);
+    Ok(Args("export-csv --summary --month 2024-03 --out") << out);
+    f.close();
+    ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+    EXPECT_TRUE(f.readAll().contains("2024/03,Food,Home,1,2,30.00,100.00,30.00,100.00,70.00\r\n"));
+}
+
+TEST_F(CliTest, SchedulesDueAndProcessed) {
+    const QString today = QDate::currentDate().toString(Qt::ISODate);
+    const QString twoWeeksAgo = QDate::currentDate().addDays(-14).toString(Qt::ISODate);
+    Ok(Args("add-category --name Rent --type expense"));
+    Ok(Args("add-schedule --kind weekly --type expense --amount 10 --category Rent --next") << twoWeeksAgo);
+    Ok(Args("add-schedule --kind daily --type expense --amount 1 --hold --next") << today);
+    Ok(Args("add-schedule --kind random --type income --amount 1 --next") << today);
+    const Result due = Ok(Args("due --csv"));
+    EXPECT_EQ(due.out.count(u'\n'), 4) << due.out.toStdString(); // header and three weekly occurrences
+    EXPECT_TRUE(due.out.contains(QStringLiteral("1,") + twoWeeksAgo + QStringLiteral(",Rent,,0.00,10.00,1\n")));
+
+    const Result refused = Run(Args("process-due"));
+    EXPECT_EQ(refused.code, 1);
+    EXPECT_EQ(Ok(Args("due --csv")).out, due.out); // nothing was stored
+
+    Ok(Args("process-due --yes"));
+    EXPECT_EQ(Ok(Args("due --csv")).out.count(u'\n'), 1);
+    const Result listed = Ok(QStringList{QStringLiteral("list"), QStringLiteral("--from"), twoWeeksAgo,
+                                         QStringLiteral("--to"), today, QStringLiteral("--csv")});
+    EXPECT_EQ(listed.out.count(u'\n'), 4);
+}
+
+TEST_F(CliTest, BadInputFailsWithOneLineAndWritesNothing) {
+    Ok(Args("add-category --name Food --type expense"));
+    const struct {
+        const char* args;
+        const char* message;
+    } cases[] = {
+        {"add --date 2024-03-01 --type expense --amount 5 --category Nope", "unknown category"},
+        {"add --date 2024-02-30 --type expense --amount 5", "bad date"},
+        {"add --date 2024-03-01 --type expense --amount 5,5", "bad amount"},
+        {"add --date 2024-03-01 --type expense --amount -5", "bad amount"},
+        {"add --date 2024-03-01 --type gift --amount 5", "bad type"},
+        {"add --date 2024-03-01 --type income --amount 5 --category Food", "is an expense category"},
+        {"add --type expense --amount 5", "needs --date"},
+        {"add-category --name food --type expense", "exists already"},
+        {"add-schedule --next 2024-03-01 --kind fortnightly --type expense --amount 5", "bad kind"},
+        {"list --month 2024-13", "bad month"},
+        {"frobnicate", "unknown command"},
+    };
+    for (const auto& c : cases) {
+        const Result r = Run(Args(c.args));
+        EXPECT_EQ(r.code, 1) << c.args;
+        EXPECT_TRUE(r.err.contains(QString::fromLatin1(c.message))) << c.args << ": " << r.err.toStdString();
+        EXPECT_EQ(r.err.count(u'\n'), 1) << c.args << ": " << r.err.toStdString();
+        EXPECT_TRUE(r.out.isEmpty()) << c.args;
+    }
+    EXPECT_EQ(Ok(Args("list --month 2024-03 --csv")).out.count(u'\n'), 1);
+    EXPECT_EQ(Ok(Args("summary --month 2024-03 --csv")).out.count(u'\n'), 2);
+}
+
+TEST_F(CliTest, PasswordProtectedBudget) {
+    store::Database::CreateEmpty(budget, QStringLiteral("s3cret"));
+    const QString good = home.filePath(QStringLiteral("good.txt"));
+    const QString bad = home.filePath(QStringLiteral("bad.txt"));
+    QFile g(good), b(bad);
+    ASSERT_TRUE(g.open(QIODevice::WriteOnly));
+    g.write("s3cret\n");
+    g.close();
+    ASSERT_TRUE(b.open(QIODevice::WriteOnly));
+    b.write("wrong\n");
+    b.close();
+    Ok(QStringList{QStringLiteral("--password-file"), good, QStringLiteral("add-category"), QStringLiteral("--name"),
+                   QStringLiteral("Food"), QStringLiteral("--type"), QStringLiteral("expense")});
+    const Result wrong = Run(QStringList{QStringLiteral("--password-file"), bad, QStringLiteral("list"),
+                                         QStringLiteral("--month"), QStringLiteral("2024-03")});
+    EXPECT_EQ(wrong.code, 1);
+    EXPECT_TRUE(wrong.err.contains(QStringLiteral("wrong password"))) << wrong.err.toStdString();
+    EXPECT_EQ(Run(Args("list --month 2024-03")).code, 1);
+}
+
+TEST_F(CliTest, DefaultBudgetFileComesFromTheSettings) {
+    Ok(Args("add-category --name Food --type expense"), false);
+    const Result summary = Ok(Args("summary --month 2024-03 --csv"), false);
+    EXPECT_TRUE(summary.out.contains(QStringLiteral(",Food,"))) << summary.out.toStdString();
+    EXPECT_FALSE(QFile::exists(budget));
+}

@@ -1,0 +1,237 @@
+#include "budget_fixture.h"
+
+#include <QAbstractItemModelTester>
+
+using TotalsTest = BudgetTest;
+
+namespace {
+
+struct SummaryRow {
+    qint64 catid;
+    QVariant ctypeid;
+    QString name;
+    qint64 tcount;
+    double inflow, outflow, inflowYTD, outflowYTD, net;
+};
+
+std::vector<SummaryRow> Rows(const TMemoryTable& t) {
+    std::vector<SummaryRow> rows;
+    for (int r = 0; r < t.RecordCount(); ++r) {
+        const auto m = [&](const char* f) { return t.Value(r, QString::fromLatin1(f)).toLongLong() / 10000.0; };
+        rows.push_back({t.Value(r, QStringLiteral("catid")).toLongLong(), t.Value(r, QStringLiteral("ctypeid")),
+                        t.Value(r, QStringLiteral("name")).toString(), t.Value(r, QStringLiteral("tcount")).toLongLong(),
+                        m("inflow"), m("outflow"), m("inflowYTD"), m("outflowYTD"), m("YTDNet")});
+    }
+    return rows;
+}
+
+} // namespace
+
+// March 2024 with spending and a refund in an expense category, income, an unused category and a
+// transaction whose category was deleted.
+class SummaryTest : public BudgetTest {
+protected:
+    void SetUp() override {
+        BudgetTest::SetUp();
+        food = AddCategory(QStringLiteral("Food"), ctExpenseCategory, QStringLiteral("Home"));
+        salary = AddCategory(QStringLiteral("Salary"), ctIncomeCategory);
+        unused = AddCategory(QStringLiteral("Unused"), ctExpenseCategory);
+        const int gone = AddCategory(QStringLiteral("Gone"), ctExpenseCategory);
+        stale = gone;
+        AddTransaction(QDate(2023, 12, 31), ttExpense, 0, 1000, food);  // last year: not counted
+        AddTransaction(QDate(2024, 1, 10), ttExpense, 0, 60, food);
+        AddTransaction(QDate(2024, 3, 1), ttExpense, 0, 40, food);
+        AddTransaction(QDate(2024, 3, 31), ttRefund, 30, 0, food);
+        AddTransaction(QDate(2024, 4, 1), ttExpense, 0, 7, food);       // next month: not counted
+        AddTransaction(QDate(2024, 2, 25), ttIncome, 500, 0, salary);
+        AddTransaction(QDate(2024, 3, 10), ttExpense, 0, 5, gone);
+        dm->DeleteCategory(gone);
+        dm->UpdateMonth(QDate(2024, 3, 20));
+    }
+    int food = 0, salary = 0, unused = 0, stale = 0;
+};
+
+TEST_F(SummaryTest, CategorySummaryWithYearToDate) {
+    QAbstractItemModelTester tester(dm->quCategories.get(), QAbstractItemModelTester::FailureReportingMode::Fatal);
+    dm->RefreshCategories(salary);
+    const auto rows = Rows(*dm->quCategories);
+    ASSERT_EQ(rows.size(), 4u);
+    // catid, type, name, count, month in/out, YTD in/out, net
+    EXPECT_EQ(rows[0].catid, food);
+    EXPECT_EQ(rows[0].ctypeid.toInt(), 1);
+    EXPECT_EQ(rows[0].tcount, 2);
+    EXPECT_DOUBLE_EQ(rows[0].inflow, 30);
+    EXPECT_DOUBLE_EQ(rows[0].outflow, 40);
+    EXPECT_DOUBLE_EQ(rows[0].inflowYTD, 30);
+    EXPECT_DOUBLE_EQ(rows[0].outflowYTD, 100);
+    EXPECT_DOUBLE_EQ(rows[0].net, 70);
+    EXPECT_EQ(rows[1].catid, salary);
+    EXPECT_EQ(rows[1].tcount, 0);
+    EXPECT_DOUBLE_EQ(rows[1].inflow, 0);
+    EXPECT_DOUBLE_EQ(rows[1].inflowYTD, 500);
+    EXPECT_DOUBLE_EQ(rows[1].net, 500);
+    EXPECT_EQ(rows[2].catid, unused);
+    EXPECT_EQ(rows[2].tcount, 0);
+    EXPECT_DOUBLE_EQ(rows[2].outflowYTD, 0);
+    EXPECT_DOUBLE_EQ(rows[2].net, 0);
+    EXPECT_EQ(rows[3].catid, stale);
+    EXPECT_TRUE(rows[3].ctypeid.isNull());
+    EXPECT_EQ(rows[3].name, QString());
+    EXPECT_EQ(rows[3].tcount, 1);
+    EXPECT_DOUBLE_EQ(rows[3].net, 5);
+    EXPECT_EQ(dm->quCategories->Value(3, QStringLiteral("groupname")).toString(), QString());
+    EXPECT_EQ(dm->quCategories->Value(0, QStringLiteral("groupname")).toString(), QStringLiteral("Home"));
+    EXPECT_EQ(dm->quCategories->AsInteger(QStringLiteral("catid")), salary); // selected again
+    const TMemoryTable& q = *dm->quCategories;
+    EXPECT_EQ(q.DisplayText(1, q.FieldIndex(QStringLiteral("ctypeid"))), QStringLiteral("Income"));
+    EXPECT_EQ(q.DisplayText(1, q.FieldIndex(QStringLiteral("tcount"))), QStringLiteral(" "));
+    EXPECT_EQ(q.Field(q.FieldIndex(QStringLiteral("YTDNet"))).Tag, 100);
+
+    // The detail follows the selected category.
+    EXPECT_EQ(dm->quTransCat->RecordCount(), 0);
+    dm->LocateCategory(food);
+    EXPECT_EQ(dm->quTransCat->RecordCount(), 2);
+    EXPECT_EQ(dm->quTransCat->Value(0, QStringLiteral("tdate")).toDate(), QDate(2024, 3, 1));
+}
+
+TEST_F(SummaryTest, TwelveMonthsAndReportCodes) {
+    dm->RefreshCategories();
+    EXPECT_EQ(dm->quLast12MonthsReport->Param(":from_date").toDate(), QDate(2023, 4, 1));
+    EXPECT_EQ(dm->quMonthlyReport->Param(":from_date").toDate(), QDate(2024, 1, 1));
+    EXPECT_EQ(dm->quMonthlyReport->Param(":to_date").toDate(), QDate(2024, 4, 1));
+    dm->OpenReportDataSet(*dm->quLast12MonthsReport);
+    auto rows = Rows(*dm->quLast12MonthsReport);
+    ASSERT_EQ(rows.size(), 4u);
+    EXPECT_EQ(rows[0].ctypeid.toInt(), 20);
+    EXPECT_DOUBLE_EQ(rows[0].outflowYTD, 1100); // includes December 2023
+    EXPECT_EQ(rows[1].ctypeid.toInt(), 10);
+    EXPECT_EQ(rows[3].ctypeid.toInt(), 2);
+    EXPECT_EQ(dm->GetCTypeIdNameInReport(10), QStringLiteral("Income"));
+    EXPECT_EQ(dm->GetCTypeIdNameInReport(20), QStringLiteral("Expense"));
+    EXPECT_EQ(dm->GetCTypeIdNameInReport(2), QString());
+
+    dm->quMonthlyReport->SortByFields(QStringLiteral("ctypeid,groupname,name"));
+    dm->OpenReportDataSet(*dm->quMonthlyReport);
+    rows = Rows(*dm->quMonthlyReport);
+    ASSERT_EQ(rows.size(), 4u);
+    EXPECT_EQ(rows[0].catid, stale);
+    EXPECT_EQ(rows[1].catid, salary);
+    EXPECT_EQ(rows[2].catid, unused); // an empty group sorts before "Home"
+    EXPECT_EQ(rows[3].catid, food);
+
+    dm->OpenReportDataSet(*dm->quCategoriesColor);
+    EXPECT_EQ(dm->quCategoriesColor->RecordCount(), 4);
+    EXPECT_EQ(dm->quCategoriesColor->FieldIndex(QStringLiteral("groupname")), -1);
+}
+
+TEST_F(SummaryTest, SummaryFilterOnNameAndAmounts) {
+    dm->RefreshCategories();
+    struct Case {
+        QString filter;
+        int rows;
+    } cases[] = {{QStringLiteral("FOO"), 1}, {QStringLiteral("40"), 1}, {QStringLiteral("3"), 1},
+                 {QStringLiteral("0"), 3},   {QStringLiteral("home"), 0}, {QString(), 4}};
+    for (const Case& c : cases) {
+        dm->SetViewFilter(veCategories, c.filter);
+        EXPECT_EQ(dm->quCategories->RecordCount(), c.rows) << c.filter.toStdString();
+    }
+}
+
+TEST_F(SummaryTest, MonthSeries) {
+    dm->RefreshParameter(*dm->quCategoriesReport, ":catid", food);
+    dm->RefreshParameter(*dm->quCategoriesReport, ":from_date", QDate(2023, 12, 1));
+    EXPECT_TRUE(dm->RefreshParameter(*dm->quCategoriesReport, ":to_date", QDate(2024, 5, 1)));
+    EXPECT_FALSE(dm->RefreshParameter(*dm->quCategoriesReport, ":to_date", QDate(2024, 5, 1)));
+    dm->OpenReportDataSet(*dm->quCategoriesReport);
+    const TMemoryTable& t = *dm->quCategoriesReport;
+    ASSERT_EQ(t.RecordCount(), 4);
+    EXPECT_EQ(t.Value(0, QStringLiteral("ym")).toLongLong(), 2023 * 12 + 11);
+    EXPECT_EQ(t.Value(1, QStringLiteral("ym")).toLongLong(), 2024 * 12);
+    EXPECT_EQ(t.Value(2, QStringLiteral("amount")).toLongLong(), -100000); // March: 30 - 40
+    dm->RefreshParameter(*dm->quRunTotalReport, ":from_date", QDate(2024, 1, 1));
+    dm->RefreshParameter(*dm->quRunTotalReport, ":to_date", QDate(2024, 4, 1));
+    dm->OpenReportDataSet(*dm->quRunTotalReport);
+    ASSERT_EQ(dm->quRunTotalReport->RecordCount(), 3);
+    EXPECT_EQ(dm->quRunTotalReport->Value(1, QStringLiteral("inflow")).toLongLong(), 5000000);
+}
+
+TEST_F(SummaryTest, ActualAndRunningTotals) {
+    dm->RefreshActualTotals();
+    EXPECT_DOUBLE_EQ(dm->TotalIn, 30);
+    EXPECT_DOUBLE_EQ(dm->TotalOut, 45);
+    EXPECT_DOUBLE_EQ(dm->NetIncome, -15);
+    EXPECT_DOUBLE_EQ(dm->RunningTotal, 500 - 1000 - 60 - 40 + 30 - 5);
+    EXPECT_DOUBLE_EQ(dm->DailyTotals.GetTotalExpense(1), 40);
+    EXPECT_DOUBLE_EQ(dm->DailyTotals.GetTotalRefund(31), 30);
+    EXPECT_DOUBLE_EQ(dm->DailyTotals.GetTotalExpense(10), 5); // deleted category counts as expense
+    EXPECT_DOUBLE_EQ(dm->DailyTotals.GetTotalExpense(2), 0);
+    EXPECT_EQ(dm->DailyTotals.Count(), 3);
+    EXPECT_DOUBLE_EQ(dm->GetInitialRunningTotal(QDate(2024, 3, 1)), 500 - 1000 - 60);
+    EXPECT_DOUBLE_EQ(dm->GetInitialRunningTotal(QDate(2000, 1, 1)), 0);
+}
+
+TEST_F(TotalsTest, IncomeCategoryOutflowCountsOnlyInTheTotals) {
+    const int salary = AddCategory(QStringLiteral("Salary"), ctIncomeCategory);
+    AddTransaction(QDate(2024, 3, 3), ttExpense, 0, 20, salary);
+    dm->UpdateMonth(QDate(2024, 3, 1));
+    dm->RefreshActualTotals();
+    EXPECT_DOUBLE_EQ(dm->TotalOut, 20);
+    EXPECT_DOUBLE_EQ(dm->DailyTotals.GetTotalExpense(3), 0);
+    EXPECT_DOUBLE_EQ(dm->DailyTotals.GetTotalIncome(3), 0);
+    EXPECT_DOUBLE_EQ(dm->DailyTotals.GetTotalRefund(3), 0);
+}
+
+TEST_F(TotalsTest, SumsAreExact) {
+    std::vector<TTransaction> items(1000);
+    std::vector<TTransaction*> list;
+    for (int i = 0; i < 1000; ++i) {
+        items[static_cast<size_t>(i)].Date = QDate(2024, 3, 1 + i % 28);
+        items[static_cast<size_t>(i)].TransactionType = ttExpense;
+        items[static_cast<size_t>(i)].AmountOut = 0.1;
+        list.push_back(&items[static_cast<size_t>(i)]);
+    }
+    ASSERT_EQ(dm->AddTransactionsToDB(list), 1000);
+    dm->UpdateMonth(QDate(2024, 3, 1));
+    dm->RefreshActualTotals();
+    EXPECT_EQ(dm->TotalOut, 100.0);
+    EXPECT_EQ(dm->RunningTotal, -100.0);
+}
+
+TEST_F(TotalsTest, ExpectedTotals) {
+    struct Case {
+        QDate next, end;
+        int code;
+        double expected;
+    } cases[] = {
+        {QDate(2024, 3, 3), QDate(), 1, 5 * 10},          // 3, 10, 17, 24, 31
+        {QDate(2024, 3, 3), QDate(2024, 3, 20), 1, 3 * 10}, // 3, 10, 17
+        {QDate(2024, 3, 3), QDate(), 6, 0},                 // random
+        {QDate(2024, 2, 25), QDate(), 1, 5 * 10},           // 25 Feb is stepped over: 3, 10, 17, 24, 31 Mar
+        {QDate(2024, 3, 31), QDate(), 4, 10},               // once
+        {QDate(2024, 4, 1), QDate(), 0, 0},                 // starts later
+        {QDate(2024, 1, 15), QDate(2024, 3, 1), 4, 0},      // 15 Mar is past the end
+        {QDate(2024, 3, 1), QDate(), 3, 20},                // semi-monthly: 1 and 16
+    };
+    for (const Case& c : cases) {
+        Exec(QStringLiteral("DELETE FROM schedule"));
+        AddSchedule(c.next, c.end, c.code, ttExpense, 1, 10, 0, true);
+        double in = -1, out = -1;
+        EXPECT_TRUE(dm->GetExpectedTotals(QDate(2024, 3, 15), in, out));
+        EXPECT_DOUBLE_EQ(out, c.expected) << c.next.toString(Qt::ISODate).toStdString() << " code " << c.code;
+        EXPECT_DOUBLE_EQ(in, c.expected / 10);
+    }
+    dm->UpdateMonth(QDate(2024, 3, 1));
+    dm->RefreshExpectedTotals();
+    EXPECT_DOUBLE_EQ(dm->ExpectedOut, 20);
+}
+
+TEST(DailyTotals, Lookup) {
+    TDailyTotals totals;
+    totals.Add(5).Expense = 1;
+    totals.Add(5).Expense = 2;
+    EXPECT_DOUBLE_EQ(totals.GetTotal(5)->Expense, 1);
+    EXPECT_DOUBLE_EQ(totals.GetTotalExpense(6), 0);
+    EXPECT_EQ(totals.GetTotal(6), nullptr);
+    TCategoryImportPatterns patterns;
+    EXPECT_EQ(patterns.Add().PatternType, 1);
+}
