@@ -2,7 +2,9 @@
 
 #include "app/settings_store.h"
 #include "domain/data_module.h"
-#include "scripted_prompt.h"
+#include "modal_driver.h"
+#include "scripted_tdm_host.h"
+#include "test_environment.h"
 #include "ui/main/activity_calendar.h"
 #include "ui/main/main_window.h"
 #include "ui/main/net_color.h"
@@ -17,8 +19,10 @@
 
 #include <QApplication>
 #include <QDateEdit>
+#include <QDir>
 #include <QHeaderView>
 #include <QLabel>
+#include <QMenu>
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QRadioButton>
@@ -31,37 +35,25 @@
 
 namespace {
 
-// Answers the data module's questions from the script of a ScriptedPrompt; no dialogs.
-class TestHost : public ITdmHost {
-public:
-    explicit TestHost(ScriptedPrompt& prompt) : FPrompt(prompt) {}
-    int MessageBox(const QString& text, int flags, const QString& caption) override {
-        return FPrompt.MessageBox(text, flags, caption);
-    }
-    QString ChooseFolder(const QString& prompt, const QString& start) override {
-        return FPrompt.ChooseFolder(prompt, start);
-    }
-    bool GetPassword(QString&) override { return false; }
-    TBudgetFile* ChooseBudgetFile(Tdm&, TBudgetFile*) override { return nullptr; }
-    int AskBudgetFile(Tdm&, TBudgetFile&, QString&, int) override { return 0; }
-
-private:
-    ScriptedPrompt& FPrompt;
-};
-
 // The run of the program up to the main window, on a fresh budget file with a few categories.
 class MainWindowTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        host = std::make_unique<TestHost>(prompt);
-        dm = std::make_unique<Tdm>(host.get());
+        static int counter = 0;
+        const QDir home(testenv::Home());
+        const QString path = home.filePath(QStringLiteral("mainwin-%1.qfdb").arg(++counter));
+        const QString ini = home.filePath(QStringLiteral("mainwin-%1.ini").arg(counter));
+        QFile::remove(path);
+        QFile::remove(ini);
+        dm = std::make_unique<Tdm>(&host, ini);
+        ASSERT_TRUE(dm->CreateDataBaseFile(path));
+        dm->CurrentBudgetFile = dm->AppendBudgetFile(std::make_unique<TBudgetFile>(path, QStringLiteral("Test")));
+        dm->LoadDatabase();
         ASSERT_TRUE(dm->CheckConnection());
-        dm->DeleteAllTransactions();
-        if (dm->Categories.isEmpty()) {
-            AddCategory(QStringLiteral("Food"), 1, 0x0000FF);
-            AddCategory(QStringLiteral("Car"), 1, clWindow);
-            AddCategory(QStringLiteral("Salary"), 2, 0x00FF00);
-        }
+        dm->LoadCategories();
+        AddCategory(QStringLiteral("Food"), 1, 0x0000FF);
+        AddCategory(QStringLiteral("Car"), 1, clWindow);
+        AddCategory(QStringLiteral("Salary"), 2, 0x00FF00);
         OpenWindow();
     }
 
@@ -125,8 +117,8 @@ protected:
     QDate Today() const { return QDate::currentDate(); }
     QDate OtherMonthDay() const { return QDate(Today().addMonths(-2).year(), Today().addMonths(-2).month(), 10); }
 
-    ScriptedPrompt prompt;
-    std::unique_ptr<TestHost> host;
+    ScriptedTdmHost host;
+    ScriptedPrompt& prompt = host.prompt;
     std::unique_ptr<Tdm> dm;
     std::unique_ptr<TfmMain> window;
 };
@@ -311,7 +303,9 @@ TEST_F(MainWindowTest, CalendarMovesToAnotherMonthAndToOneDay) {
     EXPECT_EQ(label("laExpenses"), QStringLiteral("11.00"));
     EXPECT_EQ(quick()->Date(), other);
 
-    // Double-click a day: only that day; a click on another day of the month shows that day instead.
+    // Double-click a day (a click, then the double-click): only that day; a click on another day of the
+    // month shows that day instead.
+    QTest::mouseClick(calendar->DaysView()->viewport(), Qt::LeftButton, {}, cell);
     QTest::mouseDClick(calendar->DaysView()->viewport(), Qt::LeftButton, {}, cell);
     EXPECT_TRUE(window->DoubleClickDay);
     EXPECT_EQ(Column(QStringLiteral("notes")), QStringList{QStringLiteral("then")});
@@ -319,9 +313,26 @@ TEST_F(MainWindowTest, CalendarMovesToAnotherMonthAndToOneDay) {
     QTest::mouseClick(calendar->DaysView()->viewport(), Qt::LeftButton, {}, nextCell);
     EXPECT_EQ(Column(QStringLiteral("notes")), QStringList{QStringLiteral("next day")});
     // Double-clicking while the day view is on shows the whole month again.
+    QTest::mouseClick(calendar->DaysView()->viewport(), Qt::LeftButton, {}, nextCell);
     QTest::mouseDClick(calendar->DaysView()->viewport(), Qt::LeftButton, {}, nextCell);
     EXPECT_FALSE(window->DoubleClickDay);
     EXPECT_EQ(Column(QStringLiteral("notes")).size(), 2);
+}
+
+TEST_F(MainWindowTest, EditByDoubleClickChangesGridAndTotals) {
+    QuickAdd(1, Today(), QStringLiteral("Food"), QStringLiteral("12.50"), QStringLiteral("lunch"));
+    const QRect cell = grid()->visualRect(grid()->model()->index(0, grid()->ColumnOfField(QStringLiteral("notes"))));
+    WhenModal(QStringLiteral("TfmTransaction"), [](QWidget* dialog) {
+        auto* amount = Child<TAmountEdit>(dialog, QStringLiteral("edAmount"));
+        auto* notes = Child<QPlainTextEdit>(dialog, QStringLiteral("edNotes"));
+        amount->SetValue(20);
+        notes->setPlainText(QStringLiteral("dinner"));
+        QTest::mouseClick(Child<QPushButton>(dialog, QStringLiteral("btSave")), Qt::LeftButton);
+    });
+    QTest::mouseDClick(grid()->viewport(), Qt::LeftButton, {}, cell.center());
+    EXPECT_EQ(Column(QStringLiteral("notes")), QStringList{QStringLiteral("dinner")});
+    EXPECT_EQ(Column(QStringLiteral("outflow")).value(0), QStringLiteral("20.00"));
+    EXPECT_EQ(label("laExpenses"), QStringLiteral("20.00"));
 }
 
 TEST_F(MainWindowTest, DeleteAsksAndSelectsTheNeighbour) {
@@ -342,6 +353,61 @@ TEST_F(MainWindowTest, DeleteAsksAndSelectsTheNeighbour) {
     EXPECT_EQ(dm->tmTransactions->AsText(QStringLiteral("notes")), QStringLiteral("second"));
     EXPECT_EQ(grid()->currentIndex().row(), 1);
     EXPECT_EQ(label("laExpenses"), QStringLiteral("3.00"));
+}
+
+TEST_F(MainWindowTest, TheSelectedTransactionIsSelectedAgainNextTime) {
+    QuickAdd(1, Today(), QStringLiteral("Food"), QStringLiteral("1"), QStringLiteral("first"));
+    QuickAdd(1, Today(), QStringLiteral("Food"), QStringLiteral("2"), QStringLiteral("second"));
+    QuickAdd(1, Today(), QStringLiteral("Food"), QStringLiteral("3"), QStringLiteral("third"));
+    grid()->SelectRow(1);
+    const qint64 tid = dm->tmTransactions->AsInteger(QStringLiteral("tid"));
+    CloseWindow();
+    dm->tmTransactions->SetCurrentRow(2);
+    OpenWindow();
+    QApplication::processEvents(); // the first activation
+    EXPECT_EQ(dm->tmTransactions->AsInteger(QStringLiteral("tid")), tid);
+    EXPECT_EQ(grid()->currentIndex().row(), dm->tmTransactions->CurrentRow());
+}
+
+TEST_F(MainWindowTest, WholeFileCommandsReloadEverything) {
+    QuickAdd(1, Today(), QStringLiteral("Food"), QStringLiteral("4"), QStringLiteral("before"));
+    prompt.messages.clear();
+    window->mnCompactClick();
+    ASSERT_EQ(prompt.messages.size(), 1);
+    EXPECT_EQ(prompt.messages.first(), QStringLiteral("The database is compacted."));
+    EXPECT_EQ(Column(QStringLiteral("notes")), QStringList{QStringLiteral("before")});
+    EXPECT_EQ(window->windowTitle(), QStringLiteral("Test - Quillfen"));
+    // The views follow changes again after the reload.
+    QuickAdd(1, Today(), QStringLiteral("Food"), QStringLiteral("5"), QStringLiteral("after"));
+    EXPECT_EQ(grid()->model()->rowCount(), 2);
+    EXPECT_EQ(label("laExpenses"), QStringLiteral("9.00"));
+}
+
+TEST_F(MainWindowTest, FileMenuListsTheBudgetFiles) {
+    struct Case {
+        int files;
+        int entriesInFile;
+        bool submenu;
+    };
+    for (const Case& c : {Case{1, 0, false}, Case{3, 3, false}, Case{4, 0, true}}) {
+        while (static_cast<int>(dm->BudgetFiles.size()) < c.files) {
+            const int n = static_cast<int>(dm->BudgetFiles.size());
+            dm->AppendBudgetFile(std::make_unique<TBudgetFile>(QStringLiteral("/tmp/none-%1.qfdb").arg(n),
+                                                               QStringLiteral("Other %1").arg(n)));
+        }
+        window->mnFileAboutToShow();
+        int entries = 0;
+        for (QAction* a : window->FileMenu()->actions())
+            if (a->text().startsWith(QStringLiteral("Open ")) && a->data().toInt() > 1000)
+                ++entries;
+        EXPECT_EQ(entries, c.entriesInFile) << c.files;
+        auto* sub = window->FileMenu()->findChild<QMenu*>(QStringLiteral("mnOpenFile"));
+        EXPECT_EQ(sub != nullptr, c.submenu) << c.files;
+        if (sub) {
+            EXPECT_EQ(sub->actions().size(), c.files);
+        }
+    }
+    EXPECT_EQ(window->FileMenu()->actions().at(1)->text(), QStringLiteral("Open File"));
 }
 
 TEST_F(MainWindowTest, CompactLayoutMovesTheTotalsDown) {
@@ -386,10 +452,12 @@ TEST_F(MainWindowTest, AutoFitFitsTheWidestTextAndNeverGoesBelowTen) {
     const int name = grid()->ColumnOfField(QStringLiteral("name"));
     grid()->AutoFitColumn(name);
     EXPECT_GT(grid()->ColumnWidthHelper().ColIconWidth, 0);
-    // Without any row or title text the column still keeps ten pixels.
-    TMemoryTable empty({TFieldDef{QStringLiteral("x"), TFieldKind::Text, 10, true, QStringLiteral("")}});
+    // A column whose texts are narrower than six pixels still keeps ten (a grid without titles).
+    TMemoryTable narrow({TFieldDef{QStringLiteral("x"), TFieldKind::Text, 10}});
+    narrow.AppendRow({QStringLiteral("'")});
     TDataGrid bare(QStringLiteral("grBare"));
-    bare.SetTable(&empty);
+    bare.SetTable(&narrow);
+    bare.horizontalHeader()->hide();
     EXPECT_EQ(bare.AutoFitColumn(0), 10);
 }
 

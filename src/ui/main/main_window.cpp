@@ -7,6 +7,7 @@
 #include "ui/main/activity_calendar.h"
 #include "ui/main/main_window_texts.h"
 #include "ui/main/net_color.h"
+#include "ui/main/period_cursor.h"
 #include "ui/main/quick_entry_panel.h"
 #include "ui/main/sidebar.h"
 #include "ui/main/totals_panel.h"
@@ -44,8 +45,11 @@ void ReadAlternateColor(const TSettingsStore& store, const QString& key, TDataGr
 
 } // namespace
 
-TfmMain::TfmMain(Tdm& dm, QWidget* parent) : QMainWindow(parent), FDm(dm) {
+TfmMain::TfmMain(Tdm& dm, QWidget* parent)
+    : QMainWindow(parent), FDm(dm), FPeriodCursor(std::make_unique<TPeriodCursor>(dm)) {
     setObjectName(QStringLiteral("fmMain"));
+    // The data module remembers and reselects the current transaction through the shown period.
+    FDm.SetTransactionCursor(FPeriodCursor.get());
     ReportCaption.clear();
 
     auto* central = new QWidget(this);
@@ -106,7 +110,7 @@ TfmMain::TfmMain(Tdm& dm, QWidget* parent) : QMainWindow(parent), FDm(dm) {
     WatchGrids();
 }
 
-TfmMain::~TfmMain() = default;
+TfmMain::~TfmMain() { FDm.SetTransactionCursor(nullptr); }
 
 TSettingsStore& TfmMain::Storage() { return *FDm.Storage; }
 
@@ -240,6 +244,8 @@ void TfmMain::RestoreSettings() {
 }
 
 void TfmMain::SaveSettings() {
+    // The data module's closing backup runs after the window is gone: remember the row now.
+    FDm.SaveCurrentTransactionId();
     TSettingsStore& store = Storage();
     store.SetAutoFlush(false);
     store.WriteString(kStoragePath + QStringLiteral("Placement"), QString::fromLatin1(saveGeometry().toBase64()));
@@ -348,10 +354,23 @@ void TfmMain::RefreshOverview() {
 }
 
 void TfmMain::DisableDataViews() {
+    if (FViewsDisabled)
+        return;
+    FViewsDisabled = true;
     FDm.tmTransactions->BeginUpdate();
     FDm.tmSchedule->BeginUpdate();
     FDm.quCategories->BeginUpdate();
     FDm.quTransCat->BeginUpdate();
+}
+
+void TfmMain::ResumeDataViews() {
+    if (!FViewsDisabled)
+        return;
+    FViewsDisabled = false;
+    FDm.tmTransactions->EndUpdate();
+    FDm.tmSchedule->EndUpdate();
+    FDm.quCategories->EndUpdate();
+    FDm.quTransCat->EndUpdate();
 }
 
 // ---- totals --------------------------------------------------------------------------------------

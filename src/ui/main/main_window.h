@@ -7,6 +7,8 @@
 #include <QMainWindow>
 #include <QPointer>
 
+#include <memory>
+
 class QAction;
 class QComboBox;
 class QMenu;
@@ -20,6 +22,7 @@ class TSettingsStore;
 class TSideBar;
 class TTransactionsTab;
 class Tdm;
+class TPeriodCursor;
 
 // The application's main window (fmMain): the sidebar with calendar, quick entry and totals on the
 // left, the four tabs on the right, the main menu. Its tabs and sidebar are widgets of their own that
@@ -95,6 +98,8 @@ public:
     int DirtyFlags() const { return FDirty; }
     void ReloadBudgetFile();
     void DisableDataViews();
+    // Ends the suspension of DisableDataViews (the reload does it); nothing when none is in force.
+    void ResumeDataViews();
     // Offers the budget-file manager when no file is open; true when one is open afterwards.
     bool EnsureConnection() override;
     void UpdateCaption();
@@ -176,7 +181,9 @@ private:
     bool EditTransactionDialog(TTransaction& t);
 
     Tdm& FDm;
+    std::unique_ptr<TPeriodCursor> FPeriodCursor;
     int FDirty = 0;
+    bool FViewsDisabled = false;
     bool FNetbookMode = false;
 
     TSideBar* paSideBar = nullptr;

@@ -211,16 +211,12 @@ void TfmMain::ReloadBudgetFile() {
         TfmMain* w;
         ~Finally() {
             w->RefreshAllCombos(nullptr, 0);
-            w->FDm.tmTransactions->EndUpdate();
-            w->FDm.tmSchedule->EndUpdate();
-            w->FDm.quCategories->EndUpdate();
-            w->FDm.quTransCat->EndUpdate();
+            w->ResumeDataViews();
             w->UpdateCaption();
             w->MarkDirty(63, true);
         }
     };
-    // Every reload ends the suspension it may find; a balanced pair keeps the counts right when
-    // no command suspended the views first.
+    // The reload ends the suspension the file command began (or its own, when none did).
     DisableDataViews();
     Finally finally{this};
     FDm.InitData();
@@ -510,11 +506,8 @@ bool TfmMain::EditCurrentTransaction(TMemoryTable& Dataset) {
 bool TfmMain::EditTransactionByDoubleClick(TDataGrid* grid) {
     if (!FDm.CheckConnection() || !grid || !grid->Table())
         return false;
-    const QPoint pos = grid->viewport()->mapFromGlobal(QCursor::pos());
-    const QModelIndex index = grid->indexAt(pos);
+    // The grid reports double-clicks on data rows only, and the click made that row current.
     TMemoryTable* table = grid->Table();
-    if (index.isValid())
-        table->SetCurrentRow(index.row());
     if (table->CurrentRow() < 0 || table->AsInteger(QStringLiteral("tid")) <= 0)
         return false;
     return EditCurrentTransaction(*table);

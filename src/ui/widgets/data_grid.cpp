@@ -278,7 +278,6 @@ int TDataGrid::MeasureColumn(int column) {
     FWidthHelper.ColIconWidth = 0;
     if (!model())
         return 0;
-    const int margin = 2 * (style()->pixelMetric(QStyle::PM_FocusFrameHMargin, nullptr, this) + 1);
     // What the user sees: the rows in view, as the drawing measured them in the original grid.
     const int first = qMax(0, rowAt(0));
     int last = rowAt(viewport()->height() - 1);
@@ -301,19 +300,26 @@ int TDataGrid::MeasureColumn(int column) {
         }
     }
     // The title counts too, with room for the sort arrow when it shows one.
+    if (horizontalHeader()->isHidden())
+        return qMax(FWidthHelper.ColMaxWidth, 0);
     const QString caption = model()->headerData(column, Qt::Horizontal).toString();
     int titleWidth = horizontalHeader()->fontMetrics().horizontalAdvance(caption);
     QHeaderView* header = horizontalHeader();
     if (header->isSortIndicatorShown() && header->sortIndicatorSection() == column)
         titleWidth += style()->pixelMetric(QStyle::PM_HeaderMarkSize, nullptr, header) + 6;
-    titleWidth += 2 * style()->pixelMetric(QStyle::PM_HeaderMargin, nullptr, header) - margin;
+    titleWidth += 2 * style()->pixelMetric(QStyle::PM_HeaderMargin, nullptr, header) - CellPadding();
     FWidthHelper.ColMaxWidth = qMax(FWidthHelper.ColMaxWidth, titleWidth);
-    return FWidthHelper.ColMaxWidth < 0 ? 0 : FWidthHelper.ColMaxWidth + margin;
+    return qMax(FWidthHelper.ColMaxWidth, 0);
+}
+
+int TDataGrid::CellPadding() const {
+    // The item delegate keeps this much room around a cell's text; never less than the classic 4.
+    return qMax(4, 2 * (style()->pixelMetric(QStyle::PM_FocusFrameHMargin, nullptr, this) + 1));
 }
 
 int TDataGrid::AutoFitColumn(int column) {
     const int measured = MeasureColumn(column);
-    const int width = qMax(10, measured + FWidthHelper.ColIconWidth + 4);
+    const int width = qMax(10, measured + FWidthHelper.ColIconWidth + CellPadding());
     setColumnWidth(column, width);
     return width;
 }

@@ -129,6 +129,7 @@ private:
     void HeaderClicked(int section);
     void ApplySort();
     int MeasureColumn(int column);
+    int CellPadding() const;
 
     TMemoryTable* FTable = nullptr;
     QMetaObject::Connection FTableRowConnection;
