@@ -43,7 +43,8 @@ QString VersionText() {
 QString WriteCrashReport(const QString& folder, const QString& errorText, const QDateTime& when) {
     if (!QDir().mkpath(folder))
         return QString();
-    const QString base = QDir(folder).filePath(QStringLiteral("crash_") + when.toString(QStringLiteral("yyyyMMdd_HHmmss")));
+    const QString base =
+        QDir(folder).filePath(QStringLiteral("crash_") + when.toString(QStringLiteral("yyyyMMdd_HHmmss")));
     QString path = base + QStringLiteral(".txt");
     for (int n = 1; QFileInfo::exists(path); ++n)
         path = base + QStringLiteral("_%1.txt").arg(n);
@@ -80,8 +81,9 @@ void ReportUnhandledError(const QString& errorText) {
         if (g_reporting)
             return;
         g_reporting = true;
-        const QString text = kCrashTitle.arg(errorText) +
-                             (report.isEmpty() ? kReportNotWritten : kReportWritten.arg(QDir::toNativeSeparators(report)));
+        const QString text =
+            kCrashTitle.arg(errorText) +
+            (report.isEmpty() ? kReportNotWritten : kReportWritten.arg(QDir::toNativeSeparators(report)));
         ShowMessageBox(text, mb::ICONERROR);
         g_reporting = false;
     } catch (...) {

@@ -35,7 +35,9 @@ QString TGuiTdmHost::ChooseFolder(const QString& prompt, const QString& startFol
     return QFileDialog::getExistingDirectory(DialogParent(), prompt, startFolder);
 }
 
-bool TGuiTdmHost::GetPassword(QString& password) { return TfmDBPassword::GetPassword(password, DialogParent()); }
+bool TGuiTdmHost::GetPassword(QString& password) {
+    return TfmDBPassword::GetPassword(password, DialogParent());
+}
 
 TBudgetFile* TGuiTdmHost::ChooseBudgetFile(Tdm& dm, TBudgetFile* current) {
     return TfmBudgetFileManager::GetBudgetFile(dm, current, DialogParent());

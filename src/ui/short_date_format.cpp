@@ -9,4 +9,6 @@ void SetShortDateFormat(const QString& pattern) {
         g_shortDateFormat = pattern;
 }
 
-const QString& ShortDateFormat() { return g_shortDateFormat; }
+const QString& ShortDateFormat() {
+    return g_shortDateFormat;
+}

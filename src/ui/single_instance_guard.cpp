@@ -54,7 +54,8 @@ TSingleInstanceGuard::Request TSingleInstanceGuard::ParseRequest(const QByteArra
 }
 
 TSingleInstanceGuard::TSingleInstanceGuard(QString serverName, QObject* parent)
-    : QObject(parent), FServerName(serverName.isEmpty() ? DefaultServerName() : std::move(serverName)) {}
+    : QObject(parent), FServerName(serverName.isEmpty() ? DefaultServerName() : std::move(serverName)) {
+}
 
 TSingleInstanceGuard::~TSingleInstanceGuard() {
     if (FServer)

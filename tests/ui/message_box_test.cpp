@@ -22,6 +22,10 @@ struct LayoutCase {
     SB defaultButton;
 };
 
+void PrintTo(const LayoutCase& c, std::ostream* os) {
+    *os << "flags " << c.flags;
+}
+
 class MessageBoxLayoutTest : public ::testing::TestWithParam<LayoutCase> {};
 
 TEST_P(MessageBoxLayoutTest, MapsFlagsToIconButtonsAndDefault) {
@@ -47,19 +51,22 @@ INSTANTIATE_TEST_SUITE_P(
                       LayoutCase{0x100, QMessageBox::NoIcon, {SB::Ok}, SB::Ok}));
 
 TEST(MessageBoxResult, ClassicButtonCodes) {
-    const QList<std::pair<SB, int>> cases = {{SB::Ok, idbutton::OK},   {SB::Cancel, idbutton::CANCEL},
-                                             {SB::Abort, 3},           {SB::Retry, 4},
-                                             {SB::Ignore, 5},          {SB::Yes, idbutton::YES},
-                                             {SB::No, idbutton::NO}};
+    const QList<std::pair<SB, int>> cases = {
+        {SB::Ok, idbutton::OK}, {SB::Cancel, idbutton::CANCEL}, {SB::Abort, 3},        {SB::Retry, 4},
+        {SB::Ignore, 5},        {SB::Yes, idbutton::YES},       {SB::No, idbutton::NO}};
     for (const auto& [button, code] : cases)
         EXPECT_EQ(MessageBoxResult(button), code);
 }
 
 struct ExecCase {
     int flags;
-    Qt::Key key;    // pressed on the box
-    int expected;   // result code
+    Qt::Key key;  // pressed on the box
+    int expected; // result code
 };
+
+void PrintTo(const ExecCase& c, std::ostream* os) {
+    *os << "flags " << c.flags << " key " << c.key;
+}
 
 class ExecMessageBoxTest : public ::testing::TestWithParam<ExecCase> {};
 

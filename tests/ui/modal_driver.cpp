@@ -16,7 +16,8 @@ void WhenModal(const QString& objectName, std::function<void(QWidget*)> action) 
     auto polls = std::make_shared<int>(0);
     QObject::connect(timer, &QTimer::timeout, timer, [timer, polls, objectName, action = std::move(action)] {
         QWidget* modal = QApplication::activeModalWidget();
-        if (modal && modal->isVisible() && modal->objectName() == objectName) {
+        if (modal && modal->isVisible() &&
+            (modal->objectName() == objectName || QLatin1String(modal->metaObject()->className()) == objectName)) {
             timer->stop();
             timer->deleteLater();
             action(modal);

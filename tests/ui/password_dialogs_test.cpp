@@ -18,7 +18,7 @@ TEST(DBPasswordDialog, ConfirmReturnsTheTextExactlyAsTyped) {
         EXPECT_EQ(fm->windowTitle(), QStringLiteral("Database is protected"));
         auto* ed = Child<QLineEdit>(fm, QStringLiteral("edPassword"));
         EXPECT_EQ(ed->echoMode(), QLineEdit::Password);
-        EXPECT_TRUE(ed->hasFocus());
+        EXPECT_EQ(fm->focusWidget(), ed);
         QTest::keyClicks(ed, QStringLiteral(" s3cr3t "));
         QTest::keyClick(ed, Qt::Key_Return); // Ok is the default button
     });
@@ -74,9 +74,8 @@ TEST(SetDBPasswordDialog, MismatchKeepsTheDialogOpenUntilTheTextsAgree) {
 
 TEST(SetDBPasswordDialog, TwoEmptyTextsConfirmAnEmptyPassword) {
     ScriptedPrompt prompt;
-    WhenModal(QStringLiteral("fmSetDBPassword"), [](QWidget* fm) {
-        QTest::mouseClick(Child<QPushButton>(fm, QStringLiteral("btSet")), Qt::LeftButton);
-    });
+    WhenModal(QStringLiteral("fmSetDBPassword"),
+              [](QWidget* fm) { QTest::mouseClick(Child<QPushButton>(fm, QStringLiteral("btSet")), Qt::LeftButton); });
     QString password = QStringLiteral("old");
     EXPECT_TRUE(TfmSetDBPassword::GetPassword(password));
     EXPECT_TRUE(password.isEmpty());

@@ -123,8 +123,8 @@ TEST(SingleInstanceProgram, SecondStartOfTheRealProgramExitsZeroWithoutTouchingS
     first.start(exe, {});
     ASSERT_TRUE(first.waitForStarted(10000));
     // The first run is up once it listens and has written its settings.
-    for (int i = 0; i < 200 && first.state() == QProcess::Running &&
-                    !(QFileInfo::exists(socket) && QFileInfo::exists(settings));
+    for (int i = 0;
+         i < 200 && first.state() == QProcess::Running && !(QFileInfo::exists(socket) && QFileInfo::exists(settings));
          ++i)
         QTest::qWait(50);
     ASSERT_EQ(first.state(), QProcess::Running) << "the first instance ended early";

@@ -96,7 +96,8 @@ void TfmBackupSetup::btBrowseClick() {
     if (folder.isEmpty())
         return;
     // The copies' names are made by appending to the location, so it keeps its trailing separator.
-    edLocation->setText(QDir::toNativeSeparators(folder.endsWith(QLatin1Char('/')) ? folder : folder + QLatin1Char('/')));
+    edLocation->setText(
+        QDir::toNativeSeparators(folder.endsWith(QLatin1Char('/')) ? folder : folder + QLatin1Char('/')));
 }
 
 bool TfmBackupSetup::GetSettings(store::TBackupSettings& Settings, QWidget* parent) {

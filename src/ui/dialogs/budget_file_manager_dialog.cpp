@@ -52,7 +52,9 @@ const TWindowTexts& Texts() {
 }
 
 // Messages keep the classic %s placeholder so that translated texts stay interchangeable.
-QString FillIn(QString text, const QString& value) { return text.replace(QStringLiteral("%s"), value); }
+QString FillIn(QString text, const QString& value) {
+    return text.replace(QStringLiteral("%s"), value);
+}
 
 enum { kAliasWidth = 150, kFileNameWidth = 220 };
 

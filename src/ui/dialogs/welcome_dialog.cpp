@@ -111,7 +111,7 @@ TfmWelcome::TfmWelcome(Tdm& dm, TBudgetFile& aBudgetFile, QWidget* parent)
     laDatabase->setObjectName(QStringLiteral("laDatabase"));
     edDatabase = new QLineEdit(this);
     edDatabase->setObjectName(QStringLiteral("edDatabase"));
-    edDatabase->setMinimumWidth(340);
+    edDatabase->setMinimumWidth(420);
     laDatabase->setBuddy(edDatabase);
     btBrowseDatabase = new QToolButton(this);
     btBrowseDatabase->setObjectName(QStringLiteral("btBrowseDatabase"));
@@ -189,8 +189,8 @@ void TfmWelcome::SetAction(int action) {
 }
 
 void TfmWelcome::btBrowseBackupClick() {
-    const QString file = QFileDialog::getOpenFileName(this, QString(), StartFolderOf(edBackup->text()),
-                                                      Texts()[txFilter]);
+    const QString file =
+        QFileDialog::getOpenFileName(this, QString(), StartFolderOf(edBackup->text()), Texts()[txFilter]);
     if (!file.isEmpty())
         edBackup->setText(QDir::toNativeSeparators(file));
 }

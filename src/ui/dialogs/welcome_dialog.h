@@ -20,8 +20,7 @@ public:
     // Shows the dialog for aBudgetFile (DialogType 2 add, 3 edit) and returns the chosen action.
     // On confirmation aBudgetFile gets the trimmed file name and alias and backup the backup file;
     // on cancel nothing changes and the result is 0.
-    static int doWelcome(Tdm& dm, TBudgetFile& aBudgetFile, QString& backup, int DialogType,
-                         QWidget* parent = nullptr);
+    static int doWelcome(Tdm& dm, TBudgetFile& aBudgetFile, QString& backup, int DialogType, QWidget* parent = nullptr);
 
     TfmWelcome(Tdm& dm, TBudgetFile& aBudgetFile, QWidget* parent = nullptr);
 

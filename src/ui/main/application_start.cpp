@@ -37,15 +37,17 @@ int RunQuillfen(TQuillfenApplication& app, const QString& settingsFile) {
 
     TGuiTdmHost host;
     std::unique_ptr<Tdm> dm;
+    bool haveBudgetFile = false;
     try {
-        // The data module chooses the budget file (asking through the host when it must) and loads it.
         dm = std::make_unique<Tdm>(&host, settingsFile.isEmpty() ? DefaultSettingsFile() : settingsFile);
+        // Chooses the budget file (asking through the host when it must) and loads it.
+        haveBudgetFile = dm->DataModuleCreate();
     } catch (...) {
         crash::ReportUnhandledError(crash::DescribeException(std::current_exception()));
         return 1;
     }
-    if (!dm->CurrentBudgetFile)
-        return 0; // no budget file chosen: the run ends, and the data module still writes its state
+    if (!haveBudgetFile)
+        return 0; // no budget file chosen: the run ends; the data module still writes its state
 
     int result = 0;
     {

@@ -41,9 +41,7 @@ enum {
     txNone,
     txFilter,
     txBackupDone,
-    txBackupFailed,
     txCompacted,
-    txNotCompacted,
     txPasswordSet,
     txRestored,
     txNotRestored,
@@ -74,10 +72,7 @@ const TWindowTexts& Texts() {
         {txNone, QStringLiteral("(none)")},
         {txFilter, QStringLiteral("Quillfen Files (*.qfdb *.mdb)")},
         {txBackupDone, QStringLiteral("The backup for your database is complete.")},
-        {txBackupFailed, QStringLiteral("The backup could not be made. Please check the backup location in "
-                                        "Backup Settings.")},
         {txCompacted, QStringLiteral("The database is compacted.")},
-        {txNotCompacted, QStringLiteral("The database was not compacted.")},
         {txPasswordSet, QStringLiteral("New password has been set for current database.")},
         {txRestored, QStringLiteral("The database was restored from selected source. Previous database is moved "
                                     "to the Recycle Bin.")},
@@ -86,13 +81,6 @@ const TWindowTexts& Texts() {
         {txCopyFailed, QStringLiteral("The database copy was not completed.")},
     };
     return texts;
-}
-
-bool SameFile(const QString& a, const QString& b) {
-    const QFileInfo fa(a), fb(b);
-    if (fa.exists() && fb.exists())
-        return fa.canonicalFilePath() == fb.canonicalFilePath();
-    return QDir::cleanPath(fa.absoluteFilePath()) == QDir::cleanPath(fb.absoluteFilePath());
 }
 
 } // namespace
@@ -115,6 +103,7 @@ TfmPlaceholderMain::TfmPlaceholderMain(Tdm& dm, QWidget* parent) : QMainWindow(p
     laState->setObjectName(QStringLiteral("laState"));
 
     auto* form = new QFormLayout;
+    form->setLabelAlignment(Qt::AlignLeft | Qt::AlignVCenter);
     form->addRow(tx[txBudgetFile], laAlias);
     form->addRow(tx[txLocation], laFileName);
     form->addRow(tx[txState], laState);
@@ -138,13 +127,16 @@ void TfmPlaceholderMain::CreateMenu() {
         connect(action, &QAction::triggered, this, slot);
         return action;
     };
-    mnOpenManager = add(mnFile, QStringLiteral("mnOpenManager"), tx[txOpenManager], &TfmPlaceholderMain::mnOpenManagerClick);
+    mnOpenManager =
+        add(mnFile, QStringLiteral("mnOpenManager"), tx[txOpenManager], &TfmPlaceholderMain::mnOpenManagerClick);
     mnFile->addSeparator();
-    mnOpenCurrent = add(mnFile, QStringLiteral("mnOpenCurrent"), tx[txOpenCurrent], &TfmPlaceholderMain::ReloadBudgetFile);
+    mnOpenCurrent =
+        add(mnFile, QStringLiteral("mnOpenCurrent"), tx[txOpenCurrent], &TfmPlaceholderMain::ReloadBudgetFile);
     mnBackup = add(mnFile, QStringLiteral("mnBackup"), tx[txBackup], &TfmPlaceholderMain::mnBackupClick);
     mnCompact = add(mnFile, QStringLiteral("mnCompact"), tx[txCompact], &TfmPlaceholderMain::mnCompactClick);
     mnFile->addSeparator();
-    mnSetPassword = add(mnFile, QStringLiteral("mnSetPassword"), tx[txSetPassword], &TfmPlaceholderMain::mnSetPasswordClick);
+    mnSetPassword =
+        add(mnFile, QStringLiteral("mnSetPassword"), tx[txSetPassword], &TfmPlaceholderMain::mnSetPasswordClick);
     mnFile->addSeparator();
     mnRestore = add(mnFile, QStringLiteral("mnRestore"), tx[txRestore], &TfmPlaceholderMain::mnRestoreClick);
     mnSaveCopy = add(mnFile, QStringLiteral("mnSaveCopy"), tx[txSaveCopy], &TfmPlaceholderMain::mnSaveCopyClick);
@@ -245,10 +237,9 @@ void TfmPlaceholderMain::mnBackupClick() {
     RunFileCommand([this](TWaitCursor& wait) {
         const bool done = FDm.DoBackup(true);
         wait.Restore();
+        // A failed copy is reported by the data module with its reason.
         if (done)
             ShowMessageBox(Texts()[txBackupDone], mb::ICONINFORMATION);
-        else
-            ShowMessageBox(Texts()[txBackupFailed], mb::ICONERROR);
     });
 }
 
@@ -260,8 +251,6 @@ void TfmPlaceholderMain::mnCompactClick() {
         wait.Restore();
         if (done)
             ShowMessageBox(Texts()[txCompacted], mb::ICONINFORMATION);
-        else
-            ShowMessageBox(Texts()[txNotCompacted], mb::ICONERROR);
     });
 }
 
@@ -292,9 +281,8 @@ void TfmPlaceholderMain::mnRestoreClick() {
     const QString target = FDm.GetDBFileName();
 
     bool restored = false;
-    // Without a current budget file there is no place to restore to; restoring a file onto itself
-    // would move the only copy away first.
-    if (QFileInfo(backup).isFile() && !target.isEmpty() && !SameFile(backup, target)) {
+    // Without a current budget file there is no place to restore to.
+    if (QFileInfo(backup).isFile() && !target.isEmpty()) {
         RunFileCommand([&](TWaitCursor&) { restored = FDm.RestoreDatabase(backup, target); });
     }
     ShowMessageBox(restored ? tx[txRestored] : tx[txNotRestored], mb::ICONINFORMATION);
@@ -313,11 +301,6 @@ void TfmPlaceholderMain::mnSaveCopyClick() {
     if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty())
         return;
     const QString target = dialog.selectedFiles().constFirst();
-    // Saving over the open file itself would first move that file to the trash.
-    if (SameFile(target, current)) {
-        ShowMessageBox(tx[txCopyFailed], mb::ICONERROR);
-        return;
-    }
     RunFileCommand([&](TWaitCursor& wait) {
         const bool saved = FDm.SaveDatabaseCopyTo(target);
         wait.Restore();

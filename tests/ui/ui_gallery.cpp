@@ -1,0 +1,86 @@
+// Shows one window of the program on demo data, for looking at layouts on a real display:
+//   xvfb-run -a sh -c 'quillfen_ui_gallery manager & sleep 2; import -window root manager.png'
+#include "test_environment.h"
+
+#include "domain/data_module.h"
+#include "ui/dialogs/backup_setup_dialog.h"
+#include "ui/dialogs/budget_file_manager_dialog.h"
+#include "ui/dialogs/db_password_dialog.h"
+#include "ui/dialogs/set_db_password_dialog.h"
+#include "ui/dialogs/welcome_dialog.h"
+#include "ui/gui_host.h"
+#include "ui/main/placeholder_window.h"
+#include "ui/message_box.h"
+
+#include <QAbstractButton>
+#include <QApplication>
+#include <QDir>
+#include <QFile>
+#include <QMenu>
+#include <QMenuBar>
+#include <QTimer>
+
+#include <cstdio>
+
+int main(int argc, char** argv) {
+    testenv::Prepare();
+    QApplication app(argc, argv);
+    const QString which = argc > 1 ? QString::fromLocal8Bit(argv[1]) : QString();
+    const QString home = testenv::Home();
+
+    TGuiTdmHost host;
+    Tdm dm(&host, home + QStringLiteral("/quillfen.ini"));
+    const QString docs = home + QStringLiteral("/Documents/Quillfen/");
+    QDir().mkpath(docs);
+    for (const auto& [alias, name] :
+         {std::pair{"My Finances", "quillfen.qfdb"}, std::pair{"Holiday savings", "holiday.qfdb"},
+          std::pair{"Shared flat with a rather long name", "flat_2024_household.qfdb"}}) {
+        dm.CreateDataBaseFile(docs + QString::fromLatin1(name));
+        dm.AppendBudgetFile(
+            std::make_unique<TBudgetFile>(docs + QString::fromLatin1(name), QString::fromLatin1(alias)));
+    }
+    dm.SaveBudgetFiles();
+    dm.SetDefaultBudgetFileName(dm.BudgetFiles.front().get());
+
+    QString text;
+    TBudgetFile entry;
+    QString backup;
+    store::TBackupSettings settings;
+    settings.Location = docs + QStringLiteral("Backup/");
+    if (which == QLatin1String("password")) {
+        TfmDBPassword::GetPassword(text);
+    } else if (which == QLatin1String("setpassword")) {
+        TfmSetDBPassword::GetPassword(text);
+    } else if (which == QLatin1String("welcome-add")) {
+        TfmWelcome::doWelcome(dm, entry, backup, TfmWelcome::dtAdd);
+    } else if (which == QLatin1String("welcome-restore")) {
+        QTimer::singleShot(200, [] {
+            if (QWidget* w = QApplication::activeModalWidget())
+                if (auto* rb = w->findChild<QAbstractButton*>(QStringLiteral("rbRestore")))
+                    rb->click();
+        });
+        TfmWelcome::doWelcome(dm, *dm.BudgetFiles.front(), backup, TfmWelcome::dtEdit);
+    } else if (which == QLatin1String("manager")) {
+        TfmBudgetFileManager::GetBudgetFile(dm, nullptr);
+    } else if (which == QLatin1String("backup")) {
+        TfmBackupSetup::GetSettings(settings);
+    } else if (which == QLatin1String("messagebox")) {
+        ExecMessageBox(nullptr, QStringLiteral("Delete 12 transactions between 1/1/2024 and 1/31/2024?"), 308);
+    } else if (which == QLatin1String("main") || which == QLatin1String("main-menu")) {
+        if (!dm.DataModuleCreate())
+            return 1;
+        TfmPlaceholderMain window(dm);
+        window.show();
+        if (which == QLatin1String("main-menu"))
+            QTimer::singleShot(300, &window, [&window] {
+                if (auto* menu = window.findChild<QMenu*>(QStringLiteral("mnFile")))
+                    menu->popup(window.mapToGlobal(QPoint(0, window.menuBar()->height())));
+            });
+        return app.exec();
+    } else {
+        std::fprintf(stderr, "usage: quillfen_ui_gallery password|setpassword|welcome-add|welcome-restore|manager|"
+                             "backup|messagebox|main|main-menu\n");
+        return 2;
+    }
+    return 0;
+}
