@@ -9,10 +9,10 @@
 
 #include <QFocusEvent>
 #include <QHeaderView>
-#include <QMenu>
-#include <QRadioButton>
 #include <QLineEdit>
+#include <QMenu>
 #include <QPushButton>
+#include <QRadioButton>
 #include <QTest>
 
 using uitest::WhenModal;
@@ -168,9 +168,10 @@ TEST_F(CategoriesTabTest, DeletingAnUnusedCategoryAsksByNameAndSelectsTheNeighbo
     prompt.QueueAnswer(idbutton::YES);
     dm->LocateCategory(car);
     const int carRow = SummaryRow(car);
-    const int neighbour = dm->quCategories->Value(carRow + 1 < dm->quCategories->RecordCount() ? carRow + 1 : carRow - 1,
-                                                  QStringLiteral("catid"))
-                              .toInt();
+    const int neighbour =
+        dm->quCategories
+            ->Value(carRow + 1 < dm->quCategories->RecordCount() ? carRow + 1 : carRow - 1, QStringLiteral("catid"))
+            .toInt();
     tab->DeleteCategoryById(car);
     EXPECT_EQ(dm->GetCategoryById(0, car), nullptr);
     EXPECT_EQ(tab->SelectedCategoryId(), neighbour);

@@ -73,7 +73,7 @@ TEST_F(CategoryDialogTest, ClosingAfterSaveAndAddMoreKeepsTheFirstOne) {
 
 struct NameCase {
     const char* label;
-    const char* edited;  // the category being edited; empty for a new one
+    const char* edited; // the category being edited; empty for a new one
     const char* typed;
     const char* message; // empty when accepted
     const char* stored;
@@ -193,8 +193,9 @@ TEST_F(CategoryDialogTest, SwatchesRunBlueThenGreenThenRedAndTickingWithoutMarkT
 class InitialSetupTest : public CategoryDialogTest {
 protected:
     bool Run() {
-        return TfmInitialSetup::GetInitialCategories([this](TCategory& c) { return dm->AddCategoryInitial(c); },
-                                                     [this](const QString& n) { return dm->CheckCategoryNameExists(n); });
+        return TfmInitialSetup::GetInitialCategories(
+            [this](TCategory& c) { return dm->AddCategoryInitial(c); },
+            [this](const QString& n) { return dm->CheckCategoryNameExists(n); });
     }
 };
 

@@ -32,8 +32,7 @@ public:
 // Answers the next modal dialog of type T once it is shown: the script runs inside its event loop.
 // When no such dialog appears within a generous number of polls, every modal dialog is rejected so
 // that the test fails instead of hanging.
-template <class T>
-void WhenModal(std::function<void(T*)> script) {
+template <class T> void WhenModal(std::function<void(T*)> script) {
     auto* timer = new QTimer;
     timer->setInterval(5);
     auto polls = std::make_shared<int>(0);

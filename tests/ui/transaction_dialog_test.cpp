@@ -197,12 +197,11 @@ TEST_P(EditExistingTest, OpensOnTheRecordAndRefillsOnlyItsEditableFields) {
     EXPECT_DOUBLE_EQ(inflow ? t.AmountOut : t.AmountIn, 0) << c.label;
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Table, EditExistingTest,
-    ::testing::Values(EditCase{"expense", ttExpense, 0, 20, false, "rbOutFlow", 20, "Groceries"},
-                      EditCase{"income", ttIncome, 800, 0, true, "rbInFlow", 800, "Bonus"},
-                      EditCase{"refund", ttRefund, 30, 0, false, "rbRefund", 30, "Groceries"},
-                      EditCase{"untyped income", 0, 50, 0, true, "rbInFlow", 50, "Bonus"}));
+INSTANTIATE_TEST_SUITE_P(Table, EditExistingTest,
+                         ::testing::Values(EditCase{"expense", ttExpense, 0, 20, false, "rbOutFlow", 20, "Groceries"},
+                                           EditCase{"income", ttIncome, 800, 0, true, "rbInFlow", 800, "Bonus"},
+                                           EditCase{"refund", ttRefund, 30, 0, false, "rbRefund", 30, "Groceries"},
+                                           EditCase{"untyped income", 0, 50, 0, true, "rbInFlow", 50, "Bonus"}));
 
 TEST_F(TransactionDialogTest, AddNewFromARefundAddsAnExpenseCategoryAndSelectsIt) {
     TTransaction t;

@@ -65,8 +65,8 @@ constexpr int kDirtyCategories = 4;
 constexpr int kLongerRangeTag = 100;
 
 // Column widths of the design, in pixels at its small 8-point font.
-constexpr std::pair<const char*, int> kSummaryColumns[] = {{"ctypeid", 76},  {"name", 164},     {"groupname", 70},
-                                                           {"tcount", 44},   {"inflow", 57},    {"outflow", 53},
+constexpr std::pair<const char*, int> kSummaryColumns[] = {{"ctypeid", 76},   {"name", 164},     {"groupname", 70},
+                                                           {"tcount", 44},    {"inflow", 57},    {"outflow", 53},
                                                            {"inflowYTD", 50}, {"outflowYTD", 54}};
 constexpr std::pair<const char*, int> kTransCatColumns[] = {
     {"tdate", 54}, {"inflow", 54}, {"outflow", 56}, {"notes", 115}};
@@ -89,8 +89,7 @@ int ColumnWidth(const TDataGrid& grid, int column, int designWidth) {
 }
 
 // Shows the columns in the design's order with its widths (the model keeps its own field order).
-template <size_t N>
-void ArrangeColumns(TDataGrid& grid, const std::pair<const char*, int> (&columns)[N]) {
+template <size_t N> void ArrangeColumns(TDataGrid& grid, const std::pair<const char*, int> (&columns)[N]) {
     int visual = 0;
     for (const auto& [field, width] : columns) {
         const int col = grid.ColumnOfField(QString::fromLatin1(field));
@@ -169,14 +168,18 @@ QWidget* TCategoriesTab::BuildTopToolbar() {
     btNew->setPopupMode(QToolButton::InstantPopup);
     bar->addWidget(btNew);
 
-    bar->addAction(t.edit, this, [this] {
-        if (FDm.CheckConnection())
-            EditCategoryById(SelectedCategoryId());
-    })->setObjectName(QStringLiteral("btEditCategory"));
-    bar->addAction(t.del, this, [this] {
-        if (FDm.CheckConnection())
-            DeleteCategoryById(SelectedCategoryId());
-    })->setObjectName(QStringLiteral("btDeleteCategory"));
+    bar->addAction(t.edit, this,
+                   [this] {
+                       if (FDm.CheckConnection())
+                           EditCategoryById(SelectedCategoryId());
+                   })
+        ->setObjectName(QStringLiteral("btEditCategory"));
+    bar->addAction(t.del, this,
+                   [this] {
+                       if (FDm.CheckConnection())
+                           DeleteCategoryById(SelectedCategoryId());
+                   })
+        ->setObjectName(QStringLiteral("btDeleteCategory"));
 
     edSearchCategories = new TSearchBox(bar);
     edSearchCategories->setObjectName(QStringLiteral("edSearchCategories"));
@@ -347,7 +350,9 @@ void TCategoriesTab::SetChartWidget(QWidget* chart) {
     }
 }
 
-int TCategoriesTab::BottomPaneHeight() const { return FVertical->sizes().value(1); }
+int TCategoriesTab::BottomPaneHeight() const {
+    return FVertical->sizes().value(1);
+}
 
 void TCategoriesTab::SetBottomPaneHeight(int h) {
     const QList<int> sizes = FVertical->sizes();
@@ -355,7 +360,9 @@ void TCategoriesTab::SetBottomPaneHeight(int h) {
     FVertical->setSizes({total - h, h});
 }
 
-int TCategoriesTab::ChartWidth() const { return FChart ? FHorizontal->sizes().value(1) : 0; }
+int TCategoriesTab::ChartWidth() const {
+    return FChart ? FHorizontal->sizes().value(1) : 0;
+}
 
 void TCategoriesTab::SetChartWidth(int w) {
     if (!FChart)
