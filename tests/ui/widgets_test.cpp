@@ -36,12 +36,12 @@ TEST_P(CalculatorEngineTest, KeysGiveResult) {
 
 INSTANTIATE_TEST_SUITE_P(Table, CalculatorEngineTest,
                          ::testing::Values(CalcCase{12, "+30", 42}, CalcCase{12, "", 12}, CalcCase{10, "-2.5", 7.5},
-                                           CalcCase{0, "12+30*2", 84},     // left to right like a pocket calculator
+                                           CalcCase{0, "12+30*2", 84}, // left to right like a pocket calculator
                                            CalcCase{100, "/4", 25}, CalcCase{5, "+-3", 2}, // later operator wins
-                                           CalcCase{7, "9", 9},             // a digit starts a new number
-                                           CalcCase{0, "1.5.5", 1.55},      // a second decimal mark is ignored
-                                           CalcCase{0, "123\b4", 124},      // backspace
-                                           CalcCase{0, "2*3=+1", 7},        // a result continues
+                                           CalcCase{7, "9", 9},        // a digit starts a new number
+                                           CalcCase{0, "1.5.5", 1.55}, // a second decimal mark is ignored
+                                           CalcCase{0, "123\b4", 124}, // backspace
+                                           CalcCase{0, "2*3=+1", 7},   // a result continues
                                            CalcCase{5, "C", 0}, CalcCase{0, "12~", -12}, CalcCase{0, "1,25", 1.25}));
 
 TEST(CalculatorEngine, DivisionByZeroIsAnErrorUntilCleared) {

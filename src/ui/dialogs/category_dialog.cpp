@@ -38,8 +38,8 @@ struct CategoryTexts {
     QString income = QStringLiteral("&Income");                               // 15009
     QString saveAndAddMore = QStringLiteral("Save && Add more");              // 15010
     QString typeNewGroup = QStringLiteral("Just type new group name");        // 15011
-    QString nameEmpty = QStringLiteral("Category name should not be empty.");  // 15012
-    QString nameExists = QStringLiteral("Category \"%1\" already exists.");  // 15013
+    QString nameEmpty = QStringLiteral("Category name should not be empty."); // 15012
+    QString nameExists = QStringLiteral("Category \"%1\" already exists.");   // 15013
     QString addCaption = QStringLiteral("Add a new category");                // 15014
     QString editCaption = QStringLiteral("Edit category");                    // 15015
     QString type = QStringLiteral("Type:");
@@ -239,6 +239,7 @@ TfmCategory::TfmCategory(QWidget* parent) : QDialog(parent) {
     edGroupName->setEditable(true);
     edGroupName->setInsertPolicy(QComboBox::NoInsert);
     edGroupName->lineEdit()->setMaxLength(kMaxNameLength);
+    edGroupName->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
     // Typing shows the matching groups; choosing one closes the list.
     edGroupName->completer()->setCompletionMode(QCompleter::PopupCompletion);
     edGroupName->completer()->setCaseSensitivity(Qt::CaseInsensitive);
@@ -375,8 +376,8 @@ void TfmCategory::FillCustomColors(const QList<TCategory*>& list) {
         QColorDialog::setCustomColor(i, colorconv::ToQColor(seen.at(i)));
 }
 
-int TfmCategory::GetCategory(TCategory& T, const QList<TCategory*>& ExistingList, const QStringList& Groups,
-                             bool isNew, QWidget* parent) {
+int TfmCategory::GetCategory(TCategory& T, const QList<TCategory*>& ExistingList, const QStringList& Groups, bool isNew,
+                             QWidget* parent) {
     const CategoryTexts& t = Texts();
     auto dlg = std::make_unique<TfmCategory>(parent);
     dlg->setWindowTitle(isNew ? t.addCaption : t.editCaption);

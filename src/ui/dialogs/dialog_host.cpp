@@ -9,4 +9,6 @@ bool ConfirmZeroAmount(double aValue, const QString& aLabel, const QString& aTit
     return ShowMessageBox(aLabel, mb::YESNO | mb::ICONWARNING | mb::DEFBUTTON2, aTitle) == idbutton::YES;
 }
 
-int TDefaultDialogHost::AddCategory(int aType) { return TfmCategory::AddCategories(FDm, aType, FParent); }
+int TDefaultDialogHost::AddCategory(int aType) {
+    return TfmCategory::AddCategories(FDm, aType, FParent);
+}

@@ -16,15 +16,15 @@ namespace {
 
 // The dialog's texts (language keys in the comments), in one place for the translator.
 struct InitialSetupTexts {
-    QString caption = QStringLiteral("Initial Setup for Categories");             // 10101
-    QString colCategory = QStringLiteral("Category");                             // 10200
-    QString colGroup = QStringLiteral("Group");                                   // 10201
-    QString colType = QStringLiteral("Type");                                     // 10202
-    QString selectAll = QStringLiteral("Select All");                             // 10203
-    QString addSelected = QStringLiteral("Add Selected");                         // 10204
-    QString close = QStringLiteral("Close");                                      // 10205
+    QString caption = QStringLiteral("Initial Setup for Categories");              // 10101
+    QString colCategory = QStringLiteral("Category");                              // 10200
+    QString colGroup = QStringLiteral("Group");                                    // 10201
+    QString colType = QStringLiteral("Type");                                      // 10202
+    QString selectAll = QStringLiteral("Select All");                              // 10203
+    QString addSelected = QStringLiteral("Add Selected");                          // 10204
+    QString close = QStringLiteral("Close");                                       // 10205
     QString allAdded = QStringLiteral("All default categories are already added"); // 10206
-    QString expense = QStringLiteral("Expense");                                  // 30037
+    QString expense = QStringLiteral("Expense");                                   // 30037
 
     // The built-in set: groups 10102-10107, names 10108-10143.
     struct Group {

@@ -21,9 +21,9 @@ struct ReplaceTexts {
     QString designName = QStringLiteral("Category to be Deleted"); // 18004
     QString explanation = QStringLiteral(
         "Transactions that currently assigned to this category will be assigned to the following category:"); // 18005
-    QString ok = QStringLiteral("Replace && Delete");   // 18006
-    QString cancel = QStringLiteral("Cancel");          // 18007
-    QString unknown = QStringLiteral("Unknown category #"); // 18008
+    QString ok = QStringLiteral("Replace && Delete");                                                         // 18006
+    QString cancel = QStringLiteral("Cancel");                                                                // 18007
+    QString unknown = QStringLiteral("Unknown category #");                                                   // 18008
 };
 const ReplaceTexts& Texts() {
     static const ReplaceTexts texts;
@@ -130,10 +130,9 @@ bool TfmReplaceDeletingCategory::ReplaceDeletingCategory(Tdm& dm, int catid, int
     dlg->Category = dm.GetCategoryById(0, catid);
     // Categories of an odd stored type are listed with the expense categories, so they are offered there.
     dlg->cbCategory->SetTag(dlg->Category && dlg->Category->CategoryType == ctIncomeCategory ? ctIncomeCategory
-                                                                                          : ctExpenseCategory);
+                                                                                             : ctExpenseCategory);
     dlg->FillCategories(0);
-    dlg->laCategoryToBeDeleted->setText(dlg->Category ? dlg->Category->Name
-                                                      : Texts().unknown + QString::number(catid));
+    dlg->laCategoryToBeDeleted->setText(dlg->Category ? dlg->Category->Name : Texts().unknown + QString::number(catid));
     if (dlg->cbCategory->count() > 0)
         dlg->cbCategory->setCurrentIndex(0);
     dlg->UpdateOkButton();

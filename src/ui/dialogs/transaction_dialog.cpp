@@ -27,16 +27,16 @@ namespace {
 
 // The dialog's texts (language keys in the comments), in one place for the translator.
 struct TransactionTexts {
-    QString caption = QStringLiteral("Transaction");   // 28001
-    QString date = QStringLiteral("&Date:");           // 28002
-    QString category = QStringLiteral("&Category:");   // 28003
-    QString amount = QStringLiteral("&Amount:");       // 28004
-    QString notes = QStringLiteral("&Notes:");         // 28005
-    QString save = QStringLiteral("&Save");            // 28006
-    QString cancel = QStringLiteral("Cancel");         // 28007
-    QString expense = QStringLiteral("&Expense");      // 28008
-    QString income = QStringLiteral("&Income");        // 28009
-    QString refund = QStringLiteral("&Refund");        // 28010
+    QString caption = QStringLiteral("Transaction"); // 28001
+    QString date = QStringLiteral("&Date:");         // 28002
+    QString category = QStringLiteral("&Category:"); // 28003
+    QString amount = QStringLiteral("&Amount:");     // 28004
+    QString notes = QStringLiteral("&Notes:");       // 28005
+    QString save = QStringLiteral("&Save");          // 28006
+    QString cancel = QStringLiteral("Cancel");       // 28007
+    QString expense = QStringLiteral("&Expense");    // 28008
+    QString income = QStringLiteral("&Income");      // 28009
+    QString refund = QStringLiteral("&Refund");      // 28010
     // The zero-amount question belongs to the main window's texts (29118, 29100).
     QString amountNotSet = QStringLiteral("The transaction amount was not set. Continue?");
     QString newTransaction = QStringLiteral("New Transaction");
@@ -68,8 +68,7 @@ constexpr int kTagRefund = 1;
 
 } // namespace
 
-TfmTransaction::TfmTransaction(Tdm& dm, IDialogHost& host, QWidget* parent)
-    : QDialog(parent), FDm(dm), FHost(host) {
+TfmTransaction::TfmTransaction(Tdm& dm, IDialogHost& host, QWidget* parent) : QDialog(parent), FDm(dm), FHost(host) {
     const TransactionTexts& t = Texts();
     setObjectName(QStringLiteral("TfmTransaction"));
     setWindowTitle(t.caption);

@@ -20,7 +20,11 @@
 #include <QToolButton>
 #include <QVBoxLayout>
 
+#include <QLocale>
+
+#include <algorithm>
 #include <exception>
+#include <utility>
 
 namespace {
 
@@ -59,6 +63,42 @@ constexpr int kDirtyAll = 63;
 constexpr int kDirtyCategories = 4;
 // The summary columns of the longer range carry this field tag.
 constexpr int kLongerRangeTag = 100;
+
+// Column widths of the design, in pixels at its small 8-point font.
+constexpr std::pair<const char*, int> kSummaryColumns[] = {{"ctypeid", 76},   {"name", 164},     {"groupname", 70},
+                                                           {"tcount", 44},    {"inflow", 57},    {"outflow", 53},
+                                                           {"inflowYTD", 50}, {"outflowYTD", 54}};
+constexpr std::pair<const char*, int> kTransCatColumns[] = {
+    {"tdate", 54}, {"inflow", 54}, {"outflow", 56}, {"notes", 115}};
+
+// The design width, widened where the grid's font needs more room for the title or for a typical
+// value, so that amounts in the thousands and dates are not cut.
+int ColumnWidth(const TDataGrid& grid, int column, int designWidth) {
+    const QFontMetrics fm = grid.fontMetrics();
+    const QString field = grid.FieldName(column);
+    QString sample;
+    if (field.startsWith(QStringLiteral("inflow")) || field.startsWith(QStringLiteral("outflow")))
+        sample = QStringLiteral("00,000.00");
+    else if (field == QStringLiteral("tdate"))
+        sample = QLocale().toString(QDate(2000, 12, 31), QLocale::ShortFormat);
+    else if (field == QStringLiteral("tcount"))
+        sample = QStringLiteral("0000");
+    const QString title = grid.model() ? grid.model()->headerData(column, Qt::Horizontal).toString() : QString();
+    const int needed = std::max(fm.horizontalAdvance(sample) + 12, fm.horizontalAdvance(title) + 20);
+    return std::max(designWidth, needed);
+}
+
+// Shows the columns in the design's order with its widths (the model keeps its own field order).
+template <size_t N> void ArrangeColumns(TDataGrid& grid, const std::pair<const char*, int> (&columns)[N]) {
+    int visual = 0;
+    for (const auto& [field, width] : columns) {
+        const int col = grid.ColumnOfField(QString::fromLatin1(field));
+        if (col < 0)
+            continue;
+        grid.horizontalHeader()->moveSection(grid.horizontalHeader()->visualIndex(col), visual++);
+        grid.setColumnWidth(col, ColumnWidth(grid, col, width));
+    }
+}
 
 // Runs f when the user double-clicks the viewport, before the grid handles the click, so that the
 // column under the pointer is known to the row double-click handler.
@@ -128,14 +168,18 @@ QWidget* TCategoriesTab::BuildTopToolbar() {
     btNew->setPopupMode(QToolButton::InstantPopup);
     bar->addWidget(btNew);
 
-    bar->addAction(t.edit, this, [this] {
-        if (FDm.CheckConnection())
-            EditCategoryById(SelectedCategoryId());
-    })->setObjectName(QStringLiteral("btEditCategory"));
-    bar->addAction(t.del, this, [this] {
-        if (FDm.CheckConnection())
-            DeleteCategoryById(SelectedCategoryId());
-    })->setObjectName(QStringLiteral("btDeleteCategory"));
+    bar->addAction(t.edit, this,
+                   [this] {
+                       if (FDm.CheckConnection())
+                           EditCategoryById(SelectedCategoryId());
+                   })
+        ->setObjectName(QStringLiteral("btEditCategory"));
+    bar->addAction(t.del, this,
+                   [this] {
+                       if (FDm.CheckConnection())
+                           DeleteCategoryById(SelectedCategoryId());
+                   })
+        ->setObjectName(QStringLiteral("btDeleteCategory"));
 
     edSearchCategories = new TSearchBox(bar);
     edSearchCategories->setObjectName(QStringLiteral("edSearchCategories"));
@@ -252,23 +296,17 @@ void TCategoriesTab::SetupSummaryGrid() {
             return nullptr;
         return FDm.GetCategoryById(0, table->Value(row, QStringLiteral("catid")).toInt());
     });
-    // The longer-range columns stand out on the button-face colour.
+    // The longer-range columns stand out on the button-face colour; counts line up like the amounts.
     grCategories->SetCellParams([this](const QModelIndex& index, QStyleOptionViewItem& option) {
         const TMemoryTable* table = grCategories->Table();
-        const int field = table ? table->FieldIndex(grCategories->FieldName(index.column())) : -1;
+        const QString name = grCategories->FieldName(index.column());
+        const int field = table ? table->FieldIndex(name) : -1;
         if (field >= 0 && table->Field(field).Tag == kLongerRangeTag && !(option.state & QStyle::State_Selected))
             option.backgroundBrush = palette().button();
+        if (name == QStringLiteral("tcount"))
+            option.displayAlignment = Qt::AlignRight | Qt::AlignVCenter;
     });
-    const std::pair<const char*, int> widths[] = {{"ctypeid", 76},  {"name", 164},      {"groupname", 70},
-                                                  {"tcount", 44},   {"inflow", 57},     {"outflow", 53},
-                                                  {"inflowYTD", 50}, {"outflowYTD", 54}};
-    auto applyColumns = [this, widths] {
-        for (const auto& [field, width] : widths) {
-            const int col = grCategories->ColumnOfField(QString::fromLatin1(field));
-            if (col >= 0)
-                grCategories->setColumnWidth(col, width);
-        }
-    };
+    auto applyColumns = [this] { ArrangeColumns(*grCategories, kSummaryColumns); };
     applyColumns();
     // Fields taken from the query appear on the first open.
     connect(summary, &QAbstractItemModel::modelReset, this, [this, applyColumns, summary] {
@@ -291,12 +329,7 @@ void TCategoriesTab::SetupTransCatGrid() {
     TQueryTable* trans = FDm.quTransCat.get();
     grTransCat->SetTable(trans);
     grTransCat->SetMultiSelect(true);
-    const std::pair<const char*, int> widths[] = {{"tdate", 54}, {"inflow", 54}, {"outflow", 56}, {"notes", 115}};
-    for (const auto& [field, width] : widths) {
-        const int col = grTransCat->ColumnOfField(QString::fromLatin1(field));
-        if (col >= 0)
-            grTransCat->setColumnWidth(col, width);
-    }
+    ArrangeColumns(*grTransCat, kTransCatColumns);
     connect(grTransCat, &TDataGrid::rowDoubleClicked, this, [this](int) {
         if (FDm.CheckConnection() && FDm.quTransCat->AsInteger(QStringLiteral("tid")) > 0)
             FHost.EditCurrentTransaction(*FDm.quTransCat);
@@ -317,7 +350,9 @@ void TCategoriesTab::SetChartWidget(QWidget* chart) {
     }
 }
 
-int TCategoriesTab::BottomPaneHeight() const { return FVertical->sizes().value(1); }
+int TCategoriesTab::BottomPaneHeight() const {
+    return FVertical->sizes().value(1);
+}
 
 void TCategoriesTab::SetBottomPaneHeight(int h) {
     const QList<int> sizes = FVertical->sizes();
@@ -325,7 +360,9 @@ void TCategoriesTab::SetBottomPaneHeight(int h) {
     FVertical->setSizes({total - h, h});
 }
 
-int TCategoriesTab::ChartWidth() const { return FChart ? FHorizontal->sizes().value(1) : 0; }
+int TCategoriesTab::ChartWidth() const {
+    return FChart ? FHorizontal->sizes().value(1) : 0;
+}
 
 void TCategoriesTab::SetChartWidth(int w) {
     if (!FChart)

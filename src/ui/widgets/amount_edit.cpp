@@ -237,16 +237,26 @@ TCalculatorPopup::TCalculatorPopup(QWidget* parent) : QFrame(parent, Qt::Popup) 
     };
     const CalculatorTexts& t = Texts();
     const Pad pads[5][4] = {
-        {{t.clear, QLatin1Char('C')}, {t.backspace, QLatin1Char('\b')}, {t.sign, QLatin1Char('~')},
+        {{t.clear, QLatin1Char('C')},
+         {t.backspace, QLatin1Char('\b')},
+         {t.sign, QLatin1Char('~')},
          {QStringLiteral("/"), QLatin1Char('/')}},
-        {{QStringLiteral("7"), QLatin1Char('7')}, {QStringLiteral("8"), QLatin1Char('8')},
-         {QStringLiteral("9"), QLatin1Char('9')}, {QStringLiteral("*"), QLatin1Char('*')}},
-        {{QStringLiteral("4"), QLatin1Char('4')}, {QStringLiteral("5"), QLatin1Char('5')},
-         {QStringLiteral("6"), QLatin1Char('6')}, {QStringLiteral("-"), QLatin1Char('-')}},
-        {{QStringLiteral("1"), QLatin1Char('1')}, {QStringLiteral("2"), QLatin1Char('2')},
-         {QStringLiteral("3"), QLatin1Char('3')}, {QStringLiteral("+"), QLatin1Char('+')}},
-        {{QStringLiteral("0"), QLatin1Char('0')}, {QString(QLocale().decimalPoint()), QLatin1Char('.')},
-         {QStringLiteral("="), QLatin1Char('=')}, {t.ok, QLatin1Char('\r')}},
+        {{QStringLiteral("7"), QLatin1Char('7')},
+         {QStringLiteral("8"), QLatin1Char('8')},
+         {QStringLiteral("9"), QLatin1Char('9')},
+         {QStringLiteral("*"), QLatin1Char('*')}},
+        {{QStringLiteral("4"), QLatin1Char('4')},
+         {QStringLiteral("5"), QLatin1Char('5')},
+         {QStringLiteral("6"), QLatin1Char('6')},
+         {QStringLiteral("-"), QLatin1Char('-')}},
+        {{QStringLiteral("1"), QLatin1Char('1')},
+         {QStringLiteral("2"), QLatin1Char('2')},
+         {QStringLiteral("3"), QLatin1Char('3')},
+         {QStringLiteral("+"), QLatin1Char('+')}},
+        {{QStringLiteral("0"), QLatin1Char('0')},
+         {QString(QLocale().decimalPoint()), QLatin1Char('.')},
+         {QStringLiteral("="), QLatin1Char('=')},
+         {t.ok, QLatin1Char('\r')}},
     };
     for (int row = 0; row < 5; ++row) {
         for (int col = 0; col < 4; ++col) {
@@ -287,7 +297,9 @@ void TCalculatorPopup::Accept() {
     close();
 }
 
-QString TCalculatorPopup::DisplayText() const { return laDisplay->text(); }
+QString TCalculatorPopup::DisplayText() const {
+    return laDisplay->text();
+}
 
 void TCalculatorPopup::UpdateDisplay() {
     laDisplay->setText(FEngine.DisplayText());
@@ -330,7 +342,8 @@ void TCalculatorPopup::keyPressEvent(QKeyEvent* event) {
 TAmountEdit::TAmountEdit(QWidget* parent) : QLineEdit(parent) {
     setAlignment(Qt::AlignRight | Qt::AlignVCenter);
     // Digits, the decimal mark, group separators and blanks; the value is read leniently.
-    setValidator(new QRegularExpressionValidator(QRegularExpression(QStringLiteral("[-0-9.,'\\s\u00A0\u202F]*")), this));
+    setValidator(
+        new QRegularExpressionValidator(QRegularExpression(QStringLiteral("[-0-9.,'\\s\u00A0\u202F]*")), this));
     QAction* calc = addAction(CalculatorIcon(), QLineEdit::TrailingPosition);
     calc->setObjectName(QStringLiteral("actCalculator"));
     calc->setToolTip(Texts().buttonHint);
@@ -365,14 +378,18 @@ QString TAmountEdit::FormatValue(double value) const {
     return loc.toString(value, 'f', 2);
 }
 
-void TAmountEdit::SetValue(double value) { setText(FormatValue(value)); }
+void TAmountEdit::SetValue(double value) {
+    setText(FormatValue(value));
+}
 
 void TAmountEdit::SetZeroWithDecimals(bool on) {
     FZeroWithDecimals = on;
     Reformat();
 }
 
-void TAmountEdit::Reformat() { SetValue(Value()); }
+void TAmountEdit::Reformat() {
+    SetValue(Value());
+}
 
 void TAmountEdit::OpenCalculator(QChar firstKey) {
     if (FCalculator)

@@ -29,8 +29,8 @@ private:
 
     double FAccumulator = 0;
     double FDisplay = 0;
-    QString FEntry;       // digits typed so far ('.' as the decimal mark); empty = FDisplay is shown
-    QChar FPending;       // operation waiting for its second number
+    QString FEntry;        // digits typed so far ('.' as the decimal mark); empty = FDisplay is shown
+    QChar FPending;        // operation waiting for its second number
     bool FNewEntry = true; // the next digit starts a new number
     bool FError = false;
 };

@@ -108,7 +108,9 @@ void TCategoryCombo::ClearItems() {
     EndFill();
 }
 
-void TCategoryCombo::AddCategoryItem(const TCategory& c) { AddCategoryItem(c.Id, c.Name, c.Color, c.BackColor); }
+void TCategoryCombo::AddCategoryItem(const TCategory& c) {
+    AddCategoryItem(c.Id, c.Name, c.Color, c.BackColor);
+}
 
 void TCategoryCombo::AddCategoryItem(qint32 id, const QString& name, TColor color, TColor backColor) {
     addItem(name);

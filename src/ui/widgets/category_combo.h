@@ -25,7 +25,9 @@ int CategoryChipCorner(int side);
 int PaintCategoryChip(QPainter& painter, const QRect& cell, TColor color, TColor backColor);
 // The 16 x 16 menu picture of a category; a null icon for the default colours.
 QIcon CategoryMenuIcon(TColor color, TColor backColor);
-inline QIcon CategoryMenuIcon(const TCategory& c) { return CategoryMenuIcon(c.Color, c.BackColor); }
+inline QIcon CategoryMenuIcon(const TCategory& c) {
+    return CategoryMenuIcon(c.Color, c.BackColor);
+}
 
 // Draws a category row: its name 2 pixels from the left and, for a real category (key > 0) with its
 // own colours, the chip at the right end. "Unknown" (key 0) and "Add new..." (key -1) get no chip.
@@ -58,8 +60,7 @@ public:
 
     // Fills the combo from any range of category pointers (raw, unique_ptr, ...) in list order and
     // clears the selection.
-    template <class Range>
-    void SetCategories(const Range& list) {
+    template <class Range> void SetCategories(const Range& list) {
         BeginFill();
         for (const auto& item : list)
             AddCategoryItem(*item);

@@ -13,15 +13,15 @@ constexpr TColor kClDefault = 0x20000000;
 QColor SystemColor(int index) {
     const QPalette pal = QGuiApplication::palette();
     switch (index) {
-    case 0: // scroll bar
+    case 0:  // scroll bar
     case 15: // button face
-    case 4: // menu
+    case 4:  // menu
     case 12: // application work space
     case 30: // menu bar
         return pal.color(QPalette::Button);
     case 5: // window
         return pal.color(QPalette::Base);
-    case 6: // window frame
+    case 6:  // window frame
     case 10: // active border
     case 11: // inactive border
     case 21: // 3-D dark shadow
@@ -29,16 +29,16 @@ QColor SystemColor(int index) {
     case 7: // menu text
     case 8: // window text
         return pal.color(QPalette::Text);
-    case 9: // caption text
+    case 9:  // caption text
     case 14: // highlight text
         return pal.color(QPalette::HighlightedText);
-    case 1: // desktop background
-    case 2: // active caption
+    case 1:  // desktop background
+    case 2:  // active caption
     case 13: // highlight
     case 27: // gradient active caption
     case 29: // menu highlight
         return pal.color(QPalette::Highlight);
-    case 3: // inactive caption
+    case 3:  // inactive caption
     case 28: // gradient inactive caption
         return pal.color(QPalette::Inactive, QPalette::Highlight);
     case 16: // button shadow

@@ -11,7 +11,9 @@
 namespace colorconv {
 
 // True for the system colour constants (clWindow, clBtnFace, ...), whatever their high byte.
-inline bool IsSystemColor(TColor c) { return c < 0; }
+inline bool IsSystemColor(TColor c) {
+    return c < 0;
+}
 
 // The colour as the current palette draws it; system colours follow the application palette.
 // clNone and clDefault give an invalid QColor.
@@ -24,9 +26,13 @@ TColor FromQColor(const QColor& c);
 TColor SwatchColor(int r, int g, int b);
 
 // The colour value without its marker byte, for comparing a picked colour with a stored one.
-inline TColor PlainColor(TColor c) { return IsSystemColor(c) ? c : (c & 0x00FFFFFF); }
+inline TColor PlainColor(TColor c) {
+    return IsSystemColor(c) ? c : (c & 0x00FFFFFF);
+}
 
 // A category drawn in the default colours gets no colour chip.
-inline bool HasOwnColors(TColor color, TColor backColor) { return color != clWindowText || backColor != clWindow; }
+inline bool HasOwnColors(TColor color, TColor backColor) {
+    return color != clWindowText || backColor != clWindow;
+}
 
 } // namespace colorconv
