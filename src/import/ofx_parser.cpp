@@ -715,11 +715,22 @@ TImportResult TOFXParser::Parse(TTextSource& source, const QString& filename, TI
     if (inStatement)
         endStatement();
 
-    for (const TParsedAccountPtr& a : accounts) {
-        a->ApplyBalance(false);
-        a->PopulateSecurities(context.Securities());
-        for (TParsedTransaction* T : a->Transactions())
-            sink.View(T->shared_from_this());
+    // Account by account, each in the order its transactions were made.
+    QHash<const TParsedAccount*, qsizetype> accountIndex;
+    for (const TParsedAccountPtr& a : accounts)
+        accountIndex.insert(a.get(), accountIndex.size());
+    std::vector<std::vector<TParsedTransactionPtr>> byAccount(accounts.size());
+    result.Transactions.reserve(made.size());
+    for (TParsedTransactionPtr& T : made)
+        byAccount[accountIndex.value(T->Account())].push_back(std::move(T));
+    made = {};
+    for (std::size_t i = 0; i < accounts.size(); ++i) {
+        accounts[i]->ApplyBalance(false);
+        accounts[i]->PopulateSecurities(context.Securities());
+        accounts[i]->Squeeze();
+        for (TParsedTransactionPtr& T : byAccount[i])
+            sink.View(T);
+        byAccount[i] = {};
     }
     for (auto it = unread.cbegin(); it != unread.cend(); ++it)
         sink.Problem(0, import_messages::OfxSkippedInvestment(it.key(), it.value()));
