@@ -139,7 +139,8 @@ const QHash<QString, TTag>& TagTable() {
     return table;
 }
 
-// Entities of NAME and MEMO values. Files often hold a bare "&", which stays as it is.
+// Entities of the text values (names, memos, identifiers), which a writer must escape. Files often
+// hold a bare "&", which stays as it is.
 QString DecodeEntities(const QString& s) {
     if (!s.contains(u'&'))
         return s;
@@ -532,7 +533,7 @@ TImportResult TOFXParser::Parse(TTextSource& source, const QString& filename, TI
                 break;
             case tgSecName:
                 if (inSecList)
-                    secName = value;
+                    secName = DecodeEntities(value);
                 continue;
             default:
                 break;
@@ -575,16 +576,16 @@ TImportResult TOFXParser::Parse(TTextSource& source, const QString& filename, TI
 
             switch (t) {
             case tgAcctId:
-                account->AccountID = value;
+                account->AccountID = DecodeEntities(value);
                 continue;
             case tgBankId:
-                account->BankID = value;
+                account->BankID = DecodeEntities(value);
                 continue;
             case tgIntuBid:
                 account->IntuBID = value;
                 continue;
             case tgOrg:
-                account->FinancialOrganization = value;
+                account->FinancialOrganization = DecodeEntities(value);
                 continue;
             case tgFid:
                 account->FinancialOrganizationID = value;
@@ -673,7 +674,7 @@ TImportResult TOFXParser::Parse(TTextSource& source, const QString& filename, TI
                 pending.Amount = value;
                 break;
             case tgFitId:
-                pending.FitId = value;
+                pending.FitId = DecodeEntities(value);
                 break;
             case tgName:
                 pending.Name = DecodeEntities(value);
@@ -682,7 +683,7 @@ TImportResult TOFXParser::Parse(TTextSource& source, const QString& filename, TI
                 pending.Memo = DecodeEntities(value);
                 break;
             case tgCheckNum:
-                pending.CheckNum = value;
+                pending.CheckNum = DecodeEntities(value);
                 break;
             case tgUniqueId:
                 pending.UniqueId = value;
