@@ -242,11 +242,11 @@ void TParsedAccount::AddTransaction(const TParsedAccountPtr& account, TParsedTra
 }
 
 void TParsedAccount::Detach(TParsedTransaction* T) {
+    T->FAccount = nullptr;
     if (T->FSlot < 0 || T->FSlot >= static_cast<qsizetype>(FSlots.size()) || FSlots[T->FSlot] != T)
         return;
     FSlots[T->FSlot] = nullptr;
     T->FSlot = -1;
-    T->FAccount = nullptr;
     --FLive;
     // Recomputing the range at once would make freeing a large statement quadratic.
     FRangeStale = true;
