@@ -454,6 +454,7 @@ TImportResult TCSVReader::Parse(TTextSource& source, const QString& fileName, TI
         sink.Problem(0, import_messages::CsvUnclosedQuote());
     if (result.Transactions.empty() && !result.Cancelled)
         sink.Problem(0, import_messages::NoTransactions());
+    sink.Squeeze();
     sink.Load(2, 0);
     return result;
 }

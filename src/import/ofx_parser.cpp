@@ -139,7 +139,8 @@ const QHash<QString, TTag>& TagTable() {
     return table;
 }
 
-// Entities of NAME and MEMO values. Files often hold a bare "&", which stays as it is.
+// Entities of the text values (names, memos, identifiers), which a writer must escape. Files often
+// hold a bare "&", which stays as it is.
 QString DecodeEntities(const QString& s) {
     if (!s.contains(u'&'))
         return s;
@@ -532,7 +533,7 @@ TImportResult TOFXParser::Parse(TTextSource& source, const QString& filename, TI
                 break;
             case tgSecName:
                 if (inSecList)
-                    secName = value;
+                    secName = DecodeEntities(value);
                 continue;
             default:
                 break;
@@ -575,16 +576,16 @@ TImportResult TOFXParser::Parse(TTextSource& source, const QString& filename, TI
 
             switch (t) {
             case tgAcctId:
-                account->AccountID = value;
+                account->AccountID = DecodeEntities(value);
                 continue;
             case tgBankId:
-                account->BankID = value;
+                account->BankID = DecodeEntities(value);
                 continue;
             case tgIntuBid:
                 account->IntuBID = value;
                 continue;
             case tgOrg:
-                account->FinancialOrganization = value;
+                account->FinancialOrganization = DecodeEntities(value);
                 continue;
             case tgFid:
                 account->FinancialOrganizationID = value;
@@ -673,7 +674,7 @@ TImportResult TOFXParser::Parse(TTextSource& source, const QString& filename, TI
                 pending.Amount = value;
                 break;
             case tgFitId:
-                pending.FitId = value;
+                pending.FitId = DecodeEntities(value);
                 break;
             case tgName:
                 pending.Name = DecodeEntities(value);
@@ -682,7 +683,7 @@ TImportResult TOFXParser::Parse(TTextSource& source, const QString& filename, TI
                 pending.Memo = DecodeEntities(value);
                 break;
             case tgCheckNum:
-                pending.CheckNum = value;
+                pending.CheckNum = DecodeEntities(value);
                 break;
             case tgUniqueId:
                 pending.UniqueId = value;
@@ -715,11 +716,22 @@ TImportResult TOFXParser::Parse(TTextSource& source, const QString& filename, TI
     if (inStatement)
         endStatement();
 
-    for (const TParsedAccountPtr& a : accounts) {
-        a->ApplyBalance(false);
-        a->PopulateSecurities(context.Securities());
-        for (TParsedTransaction* T : a->Transactions())
-            sink.View(T->shared_from_this());
+    // Account by account, each in the order its transactions were made.
+    QHash<const TParsedAccount*, qsizetype> accountIndex;
+    for (const TParsedAccountPtr& a : accounts)
+        accountIndex.insert(a.get(), accountIndex.size());
+    std::vector<std::vector<TParsedTransactionPtr>> byAccount(accounts.size());
+    result.Transactions.reserve(made.size());
+    for (TParsedTransactionPtr& T : made)
+        byAccount[accountIndex.value(T->Account())].push_back(std::move(T));
+    made = {};
+    for (std::size_t i = 0; i < accounts.size(); ++i) {
+        accounts[i]->ApplyBalance(false);
+        accounts[i]->PopulateSecurities(context.Securities());
+        accounts[i]->Squeeze();
+        for (TParsedTransactionPtr& T : byAccount[i])
+            sink.View(T);
+        byAccount[i] = {};
     }
     for (auto it = unread.cbegin(); it != unread.cend(); ++it)
         sink.Problem(0, import_messages::OfxSkippedInvestment(it.key(), it.value()));

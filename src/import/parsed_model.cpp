@@ -24,70 +24,115 @@ TParsedTransaction::TExtra& TParsedTransaction::Extra() {
     return *FExtra;
 }
 
+TParsedAccountPtr TParsedTransaction::AccountPtr() const { return FAccount ? FAccount->shared_from_this() : nullptr; }
+
+void TParsedTransaction::SetText(int index, const QString& value) {
+    FText.Set(index, value);
+    FFlags |= kTouched;
+}
+
+void TParsedTransaction::SetExtraText(int index, const QString& value) {
+    // Writing nothing where nothing is keeps a plain record without its extra block.
+    if (FExtra || !value.isEmpty())
+        Extra().Text.Set(index, value);
+    FFlags |= kTouched;
+}
+
 #define QF_SETTER(Name, Type, Field)                                                                                   \
     void TParsedTransaction::Set##Name(Type value) {                                                                   \
         Field = value;                                                                                                 \
-        FTouched = true;                                                                                               \
+        FFlags |= kTouched;                                                                                            \
     }
-#define QF_EXTRA(Name, Type, Ret, Empty)                                                                               \
-    Ret TParsedTransaction::Name() const { return FExtra ? FExtra->Name : Empty; }                                     \
+#define QF_TEXT(Name)                                                                                                  \
+    void TParsedTransaction::Set##Name(const QString& value) { SetText(tx##Name, value); }
+#define QF_EXTRA_TEXT(Name)                                                                                            \
+    QString TParsedTransaction::Name() const { return ExtraText(xt##Name); }                                           \
+    void TParsedTransaction::Set##Name(const QString& value) { SetExtraText(xt##Name, value); }
+#define QF_EXTRA(Name, Type)                                                                                           \
+    Type TParsedTransaction::Name() const { return FExtra ? FExtra->Name : Type(); }                                   \
     void TParsedTransaction::Set##Name(Type value) {                                                                   \
         Extra().Name = value;                                                                                          \
-        FTouched = true;                                                                                               \
+        FFlags |= kTouched;                                                                                            \
     }
 
 QF_SETTER(Row, int, FRow)
-QF_SETTER(Id, int, FId)
 QF_SETTER(TransactionType, int, FTransactionType)
 QF_SETTER(AmountIn, double, FAmountIn)
 QF_SETTER(AmountOut, double, FAmountOut)
-QF_SETTER(Category, int, FCategory)
-QF_SETTER(RawCategory, const QString&, FRawCategory)
-QF_SETTER(Memo, const QString&, FMemo)
-QF_SETTER(Payee, const QString&, FPayee)
-QF_SETTER(Reference, const QString&, FReference)
-QF_SETTER(CheckNum, const QString&, FCheckNum)
-QF_SETTER(TransType, const QString&, FTransType)
 QF_SETTER(AlreadyAdded, int, FAlreadyAdded)
-QF_SETTER(SplitPart, bool, FSplitPart)
-QF_SETTER(SplitParent, bool, FSplitParent)
 
-QF_EXTRA(Address, const QString&, QString, QString())
-QF_EXTRA(Cleared, const QString&, QString, QString())
-QF_EXTRA(Reimbursed, const QString&, QString, QString())
-QF_EXTRA(InvestmentAction, const QString&, QString, QString())
-QF_EXTRA(SecurityName, const QString&, QString, QString())
-QF_EXTRA(SecurityID, const QString&, QString, QString())
-QF_EXTRA(Price, double, double, 0.0)
-QF_EXTRA(Quantity, double, double, 0.0)
-QF_EXTRA(Commission, double, double, 0.0)
-QF_EXTRA(AmountTransferred, double, double, 0.0)
-QF_EXTRA(Fees, double, double, 0.0)
-QF_EXTRA(Markup, double, double, 0.0)
+QF_TEXT(RawCategory)
+QF_TEXT(Memo)
+QF_TEXT(Payee)
+QF_TEXT(Reference)
+QF_TEXT(CheckNum)
+QF_TEXT(TransType)
+
+QF_EXTRA_TEXT(Address)
+QF_EXTRA_TEXT(Cleared)
+QF_EXTRA_TEXT(Reimbursed)
+QF_EXTRA_TEXT(InvestmentAction)
+QF_EXTRA_TEXT(SecurityName)
+QF_EXTRA_TEXT(SecurityID)
+
+QF_EXTRA(Id, int)
+QF_EXTRA(Category, int)
+QF_EXTRA(Price, double)
+QF_EXTRA(Quantity, double)
+QF_EXTRA(Commission, double)
+QF_EXTRA(AmountTransferred, double)
+QF_EXTRA(Fees, double)
+QF_EXTRA(Markup, double)
 
 #undef QF_SETTER
+#undef QF_TEXT
+#undef QF_EXTRA_TEXT
 #undef QF_EXTRA
+
+void TParsedTransaction::SetSplitPart(bool value) {
+    FFlags = static_cast<quint8>(value ? FFlags | kSplitPart : FFlags & ~kSplitPart) | kTouched;
+}
+
+void TParsedTransaction::SetSplitParent(bool value) {
+    FFlags = static_cast<quint8>(value ? FFlags | kSplitParent : FFlags & ~kSplitParent) | kTouched;
+}
 
 void TParsedTransaction::SetBalance(double value) { FBalance = value; }
 
+QDate TParsedTransaction::Date() const {
+    if (FDay == kNoDay)
+        return {};
+    if (FDay == kFarDay)
+        return FExtra ? FExtra->FarDate : QDate();
+    return QDate::fromJulianDay(FDay);
+}
+
 void TParsedTransaction::SetDate(const QDate& value) {
-    FDate = value;
-    FTouched = true;
+    const qint64 day = value.isValid() ? value.toJulianDay() : kNoDay;
+    if (!value.isValid()) {
+        FDay = kNoDay;
+    } else if (day > kFarDay && day <= std::numeric_limits<qint32>::max()) {
+        FDay = static_cast<qint32>(day);
+    } else {
+        FDay = kFarDay;
+        Extra().FarDate = value;
+    }
+    FFlags |= kTouched;
     if (FAccount)
         FAccount->UpdateMinMaxDateForTransaction(this);
 }
 
 double TParsedTransaction::SplitAmount() const {
-    if (FSplitParent)
+    if (SplitParent())
         return 0;
-    if (FSplitPart)
+    if (SplitPart())
         return FExtra ? FExtra->SplitAmount : 0;
     return Amount();
 }
 
 void TParsedTransaction::SetSplitAmount(double value) {
     Extra().SplitAmount = value;
-    FTouched = true;
+    FFlags |= kTouched;
 }
 
 const std::vector<TParsedTransactionPtr>& TParsedTransaction::Split() const {
@@ -104,26 +149,25 @@ int TParsedTransaction::AddSplitTransaction(const TParsedTransactionPtr& T) {
 }
 
 QString TParsedTransaction::NotesWithoutCategory() const {
-    QString result;
-    QString separator;
-    if (!FMemo.isEmpty()) {
-        result = FMemo;
-        separator = QStringLiteral(": ");
-    }
-    if (!FPayee.isEmpty())
-        result = FPayee + separator + result;
+    QString result = Memo();
+    QString separator = result.isEmpty() ? QString() : QStringLiteral(": ");
+    const QString payee = Payee();
+    if (!payee.isEmpty())
+        result = payee + separator + result;
     return result;
 }
 
 QString TParsedTransaction::Notes() const {
     QString result = NotesWithoutCategory();
     QString separator = result.isEmpty() ? QString() : QStringLiteral(": ");
-    if (!FRawCategory.isEmpty()) {
-        result = FRawCategory + separator + result;
+    const QString category = RawCategory();
+    if (!category.isEmpty()) {
+        result = category + separator + result;
         separator = QStringLiteral(": ");
     }
-    if (!FCheckNum.isEmpty())
-        result = result + separator + QStringLiteral("Ch: ") + FCheckNum;
+    const QString checkNum = CheckNum();
+    if (!checkNum.isEmpty())
+        result = result + separator + QStringLiteral("Ch: ") + checkNum;
     return result;
 }
 
@@ -167,10 +211,12 @@ void TParsedTransaction::PopulateSecurity(const TSecurityList& securities) {
 // ---- TParsedAccount --------------------------------------------------------------------------
 
 TParsedAccount::~TParsedAccount() {
-    // Transactions hold their account alive, so none can still point here; clear defensively.
+    // An account lives while it lists anyone, so none can still point here; clear defensively.
     for (TParsedTransaction* T : FSlots)
-        if (T)
+        if (T) {
             T->FSlot = -1;
+            T->FAccount = nullptr;
+        }
 }
 
 QList<TParsedTransaction*> TParsedAccount::Transactions() const {
@@ -183,18 +229,20 @@ QList<TParsedTransaction*> TParsedAccount::Transactions() const {
 }
 
 void TParsedAccount::AddTransaction(const TParsedAccountPtr& account, TParsedTransaction* T) {
-    if (!account || !T || T->FAccount == account)
+    if (!account || !T || T->FAccount == account.get())
         return;
     if (T->FAccount)
         T->FAccount->RemoveTransaction(T);
-    T->FAccount = account;
-    T->FSlot = static_cast<qsizetype>(account->FSlots.size());
+    T->FAccount = account.get();
+    T->FSlot = static_cast<qint32>(account->FSlots.size());
     account->FSlots.push_back(T);
-    ++account->FLive;
+    if (account->FLive++ == 0)
+        account->FSelf = account;
     account->UpdateMinMaxDateForTransaction(T);
 }
 
 void TParsedAccount::Detach(TParsedTransaction* T) {
+    T->FAccount = nullptr;
     if (T->FSlot < 0 || T->FSlot >= static_cast<qsizetype>(FSlots.size()) || FSlots[T->FSlot] != T)
         return;
     FSlots[T->FSlot] = nullptr;
@@ -203,14 +251,17 @@ void TParsedAccount::Detach(TParsedTransaction* T) {
     // Recomputing the range at once would make freeing a large statement quadratic.
     FRangeStale = true;
     const qsizetype holes = static_cast<qsizetype>(FSlots.size()) - FLive;
-    if (FLive == 0)
+    if (FLive == 0) {
         FSlots.clear();
-    else if (holes > 64 && holes > FLive)
+        // May free this account: the last thing done here.
+        TParsedAccountPtr self = std::move(FSelf);
+    } else if (holes > 64 && holes > FLive) {
         Compact();
+    }
 }
 
 void TParsedAccount::Compact() {
-    qsizetype out = 0;
+    qint32 out = 0;
     for (TParsedTransaction* T : FSlots) {
         if (!T)
             continue;
@@ -220,13 +271,16 @@ void TParsedAccount::Compact() {
     FSlots.resize(out);
 }
 
+void TParsedAccount::Squeeze() {
+    if (static_cast<qsizetype>(FSlots.size()) > FLive)
+        Compact();
+    FSlots.shrink_to_fit();
+}
+
 void TParsedAccount::RemoveTransaction(TParsedTransaction* T) {
-    if (!T || T->FAccount.get() != this)
+    if (!T || T->FAccount != this)
         return;
-    Detach(T);
-    // Releasing the pointer may free this account; touch nothing afterwards.
-    TParsedAccountPtr keep = std::move(T->FAccount);
-    T->FAccount.reset();
+    Detach(T); // may free this account; touch nothing afterwards
 }
 
 void TParsedAccount::UpdateMinMaxDateForTransaction(const TParsedTransaction* T) {

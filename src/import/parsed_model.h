@@ -9,6 +9,11 @@
 // its live transactions without owning them, and a transaction leaves that list when it dies. An
 // account whose last transaction is gone dies with it and so leaves the registry of its
 // TImportContext, which only observes accounts.
+//
+// Size: a large statement is hundreds of thousands of transactions, so a plain bank record is
+// kept small: its texts are UTF-8 in one block (converted when read), the fields that only
+// investment records, addresses and splits use live in a block of their own, and the account is
+// held by a plain pointer while the account keeps itself alive for as long as it lists anyone.
 
 #include <QDate>
 #include <QDateTime>
@@ -16,6 +21,9 @@
 #include <QList>
 #include <QString>
 
+#include "import/packed_text.h"
+
+#include <limits>
 #include <memory>
 #include <vector>
 
@@ -39,7 +47,7 @@ inline constexpr quint8 atOtherLiability = 6;
 inline constexpr quint8 atCreditLine = 7;
 inline constexpr quint8 atSavings = 8;
 
-struct TParsedTransaction : public std::enable_shared_from_this<TParsedTransaction> {
+struct TParsedTransaction {
 public:
     TParsedTransaction() = default;
     ~TParsedTransaction();
@@ -51,9 +59,9 @@ public:
 
     int Row() const { return FRow; }
     void SetRow(int value);
-    int Id() const { return FId; }
+    int Id() const;
     void SetId(int value);
-    QDate Date() const { return FDate; }
+    QDate Date() const;
     void SetDate(const QDate& value); // also widens the account's date range
     int TransactionType() const { return FTransactionType; }
     void SetTransactionType(int value);
@@ -61,29 +69,28 @@ public:
     void SetAmountIn(double value);
     double AmountOut() const { return FAmountOut; }
     void SetAmountOut(double value);
-    int Category() const { return FCategory; }
+    int Category() const;
     void SetCategory(int value);
-    QString RawCategory() const { return FRawCategory; }
+    QString RawCategory() const { return FText.Get(txRawCategory); }
     void SetRawCategory(const QString& value);
-    QString Memo() const { return FMemo; }
+    QString Memo() const { return FText.Get(txMemo); }
     void SetMemo(const QString& value);
-    QString Payee() const { return FPayee; }
+    QString Payee() const { return FText.Get(txPayee); }
     void SetPayee(const QString& value);
-    QString Reference() const { return FReference; }
+    QString Reference() const { return FText.Get(txReference); }
     void SetReference(const QString& value);
-    QString CheckNum() const { return FCheckNum; }
+    QString CheckNum() const { return FText.Get(txCheckNum); }
     void SetCheckNum(const QString& value);
-    QString TransType() const { return FTransType; }
+    QString TransType() const { return FText.Get(txTransType); }
     void SetTransType(const QString& value);
     int AlreadyAdded() const { return FAlreadyAdded; }
     void SetAlreadyAdded(int value);
-    TParsedAccount* Account() const { return FAccount.get(); }
-    TParsedAccountPtr AccountPtr() const { return FAccount; }
+    TParsedAccount* Account() const { return FAccount; }
+    TParsedAccountPtr AccountPtr() const;
     double Balance() const { return FBalance; }
     void SetBalance(double value);
 
-    // Fields only investment records, addresses and splits use; they live in a block of their own
-    // so that a plain bank transaction stays small.
+    // Fields the readers leave empty in a plain bank record; they live in a block of their own.
     QString Address() const;
     void SetAddress(const QString& value);
     QString Cleared() const;
@@ -108,9 +115,9 @@ public:
     void SetFees(double value);
     double Markup() const;
     void SetMarkup(double value);
-    bool SplitPart() const { return FSplitPart; }
+    bool SplitPart() const { return FFlags & kSplitPart; }
     void SetSplitPart(bool value);
-    bool SplitParent() const { return FSplitParent; }
+    bool SplitParent() const { return FFlags & kSplitParent; }
     void SetSplitParent(bool value);
     // 0 for a split parent, the stored value for a split part, Amount otherwise.
     double SplitAmount() const;
@@ -118,8 +125,8 @@ public:
     const std::vector<TParsedTransactionPtr>& Split() const;
     int AddSplitTransaction(const TParsedTransactionPtr& T); // index, or -1 without T
 
-    bool isTouched() const { return FTouched; }
-    void SetNotTouched() { FTouched = false; }
+    bool isTouched() const { return FFlags & kTouched; }
+    void SetNotTouched() { FFlags &= ~kTouched; }
 
     double Amount() const { return FAmountIn - FAmountOut; }
     QString Notes() const;
@@ -144,38 +151,43 @@ public:
 
 private:
     friend struct TParsedAccount;
+    // Positions in FText. A reference that is the tail of the memo is stored once, so Reference
+    // follows Memo.
+    enum : int { txMemo, txReference, txPayee, txRawCategory, txCheckNum, txTransType, txCount };
+    enum : int { xtAddress, xtCleared, xtReimbursed, xtInvestmentAction, xtSecurityName, xtSecurityID, xtCount };
+    enum : quint8 { kTouched = 1, kSplitPart = 2, kSplitParent = 4 };
+    // FDay when there is no date, or when the date is too far out for 32 bits (then it is in Extra).
+    static constexpr qint32 kNoDay = std::numeric_limits<qint32>::min();
+    static constexpr qint32 kFarDay = kNoDay + 1;
+
     struct TExtra {
-        QString Address, Cleared, Reimbursed, InvestmentAction, SecurityName, SecurityID;
+        TPackedText<xtCount> Text;
         double Price = 0, Quantity = 0, Commission = 0, AmountTransferred = 0, SplitAmount = 0, Fees = 0, Markup = 0;
+        int Id = 0;
+        int Category = 0;
+        QDate FarDate;
         std::vector<TParsedTransactionPtr> Split;
     };
     TExtra& Extra();
-    const TExtra* ExtraOrNull() const { return FExtra.get(); }
+    void SetText(int index, const QString& value);
+    void SetExtraText(int index, const QString& value);
+    QString ExtraText(int index) const { return FExtra ? FExtra->Text.Get(index) : QString(); }
 
-    int FRow = 0;
-    int FId = 0;
-    int FTransactionType = 0;
-    int FCategory = 0;
-    int FAlreadyAdded = 0;
-    QDate FDate;
+    TParsedAccount* FAccount = nullptr;
+    TPackedText<txCount> FText;
+    std::unique_ptr<TExtra> FExtra;
     double FAmountIn = 0;
     double FAmountOut = 0;
     double FBalance = 0;
-    QString FRawCategory;
-    QString FMemo;
-    QString FPayee;
-    QString FReference;
-    QString FCheckNum;
-    QString FTransType;
-    TParsedAccountPtr FAccount;
-    qsizetype FSlot = -1; // position in the account's slot list
-    bool FTouched = false;
-    bool FSplitPart = false;
-    bool FSplitParent = false;
-    std::unique_ptr<TExtra> FExtra;
+    qint32 FRow = 0;
+    qint32 FDay = kNoDay;
+    qint32 FSlot = -1; // position in the account's slot list
+    qint32 FTransactionType = 0;
+    qint32 FAlreadyAdded = 0;
+    quint8 FFlags = 0;
 };
 
-struct TParsedAccount {
+struct TParsedAccount : public std::enable_shared_from_this<TParsedAccount> {
 public:
     explicit TParsedAccount(const QString& aFileName) : FFileName(aFileName) {}
     ~TParsedAccount();
@@ -209,6 +221,8 @@ public:
     void RemoveTransaction(TParsedTransaction* T);
     void UpdateMinMaxDateForTransaction(const TParsedTransaction* T);
     void RefreshMinMaxDate();
+    // Gives back the spare room of the transaction list once a reader has filled it.
+    void Squeeze();
 
     QString AccountLabel() const;
     // Balance from RawBalance (unchanged when that is no number), then each transaction's running
@@ -226,6 +240,9 @@ private:
     QString FFileName;
     std::vector<TParsedTransaction*> FSlots; // null where a transaction has left
     qsizetype FLive = 0;
+    // Set while the account lists a transaction: the transactions keep their account alive
+    // without a shared pointer each.
+    TParsedAccountPtr FSelf;
     mutable QDate FMinDate;
     mutable QDate FMaxDate;
     mutable bool FRangeStale = false;

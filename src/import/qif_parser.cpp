@@ -316,6 +316,7 @@ TImportResult TQIFParser::Parse(TTextSource& source, const QString& filename, TI
         sink.Problem(0, import_messages::QifNoHeader());
     else if (result.Transactions.empty() && !result.Cancelled)
         sink.Problem(0, import_messages::NoTransactions());
+    sink.Squeeze();
     sink.Load(2, 0);
     return result;
 }

@@ -39,6 +39,17 @@ public:
         FResult.Ok = false;
         FResult.Error = error;
     }
+    // Once a reader is done: the lists it grew give back their spare room, which for a large
+    // statement is a good part of what the result holds.
+    void Squeeze() {
+        FResult.Transactions.shrink_to_fit();
+        const TParsedAccount* last = nullptr;
+        for (const TParsedTransactionPtr& T : FResult.Transactions)
+            if (T->Account() && T->Account() != last) {
+                last = T->Account();
+                T->Account()->Squeeze();
+            }
+    }
     TImportResult& Result() { return FResult; }
 
 private:

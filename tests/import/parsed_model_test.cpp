@@ -5,6 +5,8 @@
 
 #include <gtest/gtest.h>
 
+#include <limits>
+
 namespace {
 
 TEST(ParsedTransaction, NotesJoinCategoryPayeeMemoAndCheckNumber) {
@@ -159,6 +161,64 @@ TEST(ParsedTransaction, SecurityAndAccountFields) {
     TParsedTransaction loose;
     EXPECT_EQ(loose.AccountName(), QString());
     EXPECT_EQ(loose.AccountBalance(), 0);
+}
+
+TEST(ParsedTransaction, SlotsAndFarDatesKeepTheirValues) {
+    TParsedTransaction T;
+    T.SetId(-7);
+    T.SetCategory(123456);
+    T.SetTransactionType(300);
+    T.SetAlreadyAdded(-1);
+    EXPECT_EQ(T.Id(), -7);
+    EXPECT_EQ(T.Category(), 123456);
+    EXPECT_EQ(T.TransactionType(), 300);
+    EXPECT_EQ(T.AlreadyAdded(), -1);
+    EXPECT_FALSE(T.Date().isValid());
+    for (const QDate& date : {QDate(2011, 3, 4), QDate(1, 1, 1), QDate(-4713, 1, 2), QDate(9999, 12, 31),
+                              QDate::fromJulianDay(std::numeric_limits<qint32>::max() + qint64(10)),
+                              QDate::fromJulianDay(std::numeric_limits<qint32>::min() - qint64(10)), QDate()}) {
+        T.SetDate(date);
+        EXPECT_EQ(T.Date(), date) << date.toJulianDay();
+    }
+}
+
+TEST(ParsedTransaction, EmptyInvestmentTextsLeaveAPlainRecordPlain) {
+    TParsedTransaction T;
+    T.SetInvestmentAction(QString());
+    EXPECT_TRUE(T.isTouched()); // writing is touching, even when nothing is written
+    EXPECT_EQ(T.InvestmentAction(), QString());
+    T.SetAddress(QStringLiteral("1 Main St"));
+    T.SetAddress(T.Address() + QStringLiteral(", Springfield"));
+    EXPECT_EQ(T.Address(), QStringLiteral("1 Main St, Springfield"));
+}
+
+TEST(ParsedAccount, LivesExactlyAsLongAsSomeoneHoldsItOrAnyOfItsTransactions) {
+    TImportContext context;
+    std::weak_ptr<TParsedAccount> watch;
+    TParsedTransactionPtr a;
+    TParsedTransactionPtr b;
+    {
+        auto account = context.CreateAccount(QStringLiteral("f.qif"));
+        watch = account;
+        a = TParsedTransaction::Create(account);
+        b = TParsedTransaction::Create(account);
+    }
+    ASSERT_FALSE(watch.expired()); // held by its transactions alone
+    EXPECT_EQ(a->AccountPtr(), watch.lock());
+    a.reset();
+    EXPECT_FALSE(watch.expired());
+    // Moving the last transaction elsewhere lets the first account go.
+    auto other = context.CreateAccount(QStringLiteral("g.qif"));
+    TParsedAccount::AddTransaction(other, b.get());
+    EXPECT_TRUE(watch.expired());
+    EXPECT_EQ(b->Account(), other.get());
+    other.reset();
+    EXPECT_EQ(b->FileName(), QStringLiteral("g.qif"));
+    EXPECT_EQ(context.Accounts().size(), 1);
+    b->Account()->RemoveTransaction(b.get()); // its last holder: the account dies here
+    EXPECT_EQ(b->Account(), nullptr);
+    EXPECT_EQ(b->AccountPtr(), nullptr);
+    EXPECT_TRUE(context.Accounts().isEmpty());
 }
 
 } // namespace
