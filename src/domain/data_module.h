@@ -24,7 +24,9 @@
 
 #include <array>
 #include <functional>
+#include <map>
 #include <memory>
+#include <optional>
 #include <vector>
 
 // Named parameters of a query: {":name", value}.
@@ -240,6 +242,11 @@ public:
     // The first day of the shown months and the first day after them.
     QDate ShownMonthsStart() const;
     QDate ShownMonthsEnd() const;
+    // Exact sum of inflow - outflow (ten-thousandths) of every transaction dated before date, served
+    // from per-month sums of the whole history that are read once and kept while the file is
+    // unchanged (by us or by another process). DropMonthSums forgets them (file closed or switched).
+    qint64 NetBefore(const QDate& date);
+    void DropMonthSums();
 
     // Export to CSV (data_module_export.cpp): UTF-8 with BOM, CR LF, the list separator.
     void ExportTransactionsToFile(const QString& aFilename);
@@ -317,6 +324,12 @@ private:
     std::unique_ptr<TCategory> FUnknownCategory;
     std::unique_ptr<TCategory> FAddNewCategory;
     QDate FToday;
+    struct TMonthSums {
+        qint64 In = 0, Out = 0, Net = 0; // sum(inflow), sum(outflow), sum(inflow - outflow)
+    };
+    void FillMonthSums();
+    std::map<QByteArray, TMonthSums> FMonthSums; // first seven bytes of tdate ("YYYY-MM") -> sums
+    std::optional<store::ChangeCounters> FMonthSumsStamp; // the file's counters when they were read
     std::unique_ptr<ITransactionCursor> FPeriodCursor; // tmTransactions seen by the start-up concern
 
     ITdmHost* FHost;
