@@ -324,11 +324,9 @@ private:
     std::unique_ptr<TCategory> FUnknownCategory;
     std::unique_ptr<TCategory> FAddNewCategory;
     QDate FToday;
-    struct TMonthSums {
-        qint64 In = 0, Out = 0, Net = 0; // sum(inflow), sum(outflow), sum(inflow - outflow)
-    };
     void FillMonthSums();
-    std::map<QByteArray, TMonthSums> FMonthSums; // first seven bytes of tdate ("YYYY-MM") -> sums
+    // First seven bytes of tdate ("YYYY-MM") -> sum(inflow - outflow) of those rows, ten-thousandths.
+    std::map<QByteArray, qint64> FMonthSums;
     std::optional<store::ChangeCounters> FMonthSumsStamp; // the file's counters when they were read
     std::unique_ptr<ITransactionCursor> FPeriodCursor; // tmTransactions seen by the start-up concern
 

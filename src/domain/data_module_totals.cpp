@@ -6,6 +6,7 @@
 #include "domain/display_format.h"
 
 #include <map>
+#include <optional>
 
 namespace {
 
@@ -59,9 +60,17 @@ QString SummarySql(int kind) {
 // The first seven bytes of a stored date ("YYYY-MM"), compared as the engine compares texts (bytes
 // of UTF-8). Whatever the text, it sorts before a date of a later month exactly when this prefix
 // sorts before that month's "YYYY-MM". A stored number sorts before every text, so it gets the empty
-// key, which sorts first too.
-QByteArray MonthKey(const store::Statement& st, int typeColumn, int dateColumn) {
-    return st.Text(typeColumn) == QLatin1String("text") ? st.Text(dateColumn).toUtf8().left(7) : QByteArray();
+// key, which sorts first too. NULL (never before any date) and blobs (after every text) get none.
+std::optional<QByteArray> MonthKey(const QVariant& storedDate) {
+    switch (storedDate.typeId()) {
+    case QMetaType::QString:
+        return storedDate.toString().toUtf8().left(7);
+    case QMetaType::LongLong:
+    case QMetaType::Double:
+        return QByteArray();
+    default:
+        return std::nullopt;
+    }
 }
 
 const QString kMonthNumber =
@@ -312,19 +321,15 @@ void Tdm::FillMonthSums() {
     // Read the counters first: a commit by another process that lands during the fill then shows
     // as a change at the next look, never the other way round.
     const store::ChangeCounters stamp = dbConnection->Changes();
-    // Grouped by the stored value in index order (no sort); the days fold into months here.
-    // Blobs sort after every text, so no date bound ever counts them.
-    auto st = GetDataSet(QStringLiteral(
-        "SELECT typeof(tdate), tdate, sum(inflow), sum(outflow), sum(inflow - outflow) FROM transactions "
-        "WHERE tdate IS NOT NULL GROUP BY tdate"));
-    while (st->Step()) {
-        if (st->Text(0) == QLatin1String("blob"))
-            continue;
-        TMonthSums& m = FMonthSums[MonthKey(*st, 0, 1)];
-        m.In += st->Int64(2);
-        m.Out += st->Int64(3);
-        m.Net += st->Int64(4);
-    }
+    // Grouped by the stored value in the order of the index tdate_amounts (no sort, no table rows);
+    // the days fold into months here. Only the net is kept: the balance needs nothing else, and a row
+    // missing one amount adds nothing to sum(inflow - outflow), as in the plain sum. Every further
+    // aggregate or column function here costs on each of the rows, not on each day.
+    auto st = GetDataSet(
+        QStringLiteral("SELECT tdate, sum(inflow - outflow) FROM transactions GROUP BY tdate"));
+    while (st->Step())
+        if (const std::optional<QByteArray> key = MonthKey(st->Value(0)))
+            FMonthSums[*key] += st->Int64(1);
     FMonthSumsStamp = stamp;
 }
 
@@ -351,7 +356,7 @@ qint64 Tdm::NetBefore(const QDate& date) {
     const QByteArray monthKey = month.toUtf8();
     qint64 net = 0;
     for (auto it = FMonthSums.cbegin(); it != FMonthSums.cend() && it->first < monthKey; ++it)
-        net += it->second.Net;
+        net += it->second;
     net += GetOne(QStringLiteral("SELECT sum(inflow - outflow) FROM transactions WHERE tdate >= :month AND "
                                  "tdate < :date"),
                   QString(), {{":month", month}, {":date", date}})
