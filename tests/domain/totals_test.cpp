@@ -254,7 +254,8 @@ protected:
     }
 
     static qint64 Fresh(store::Database& db, const QDate& date) {
-        store::Statement st = db.Prepare(QStringLiteral("SELECT sum(inflow - outflow) FROM transactions WHERE tdate < :d"));
+        store::Statement st =
+            db.Prepare(QStringLiteral("SELECT sum(inflow - outflow) FROM transactions WHERE tdate < :d"));
         st.Bind(":d", date);
         return st.Step() ? st.Int64(0) : 0;
     }
@@ -266,7 +267,8 @@ protected:
                                QDate(2024, 3, 1),  QDate(2024, 3, 15),  QDate(2024, 3, 16), QDate(2024, 4, 1),
                                QDate(2099, 1, 1)};
         for (const QDate& d : dates) {
-            EXPECT_EQ(dm->NetBefore(d), Fresh(dm->Connection(), d)) << step << " before " << d.toString(Qt::ISODate).toStdString();
+            EXPECT_EQ(dm->NetBefore(d), Fresh(dm->Connection(), d))
+                << step << " before " << d.toString(Qt::ISODate).toStdString();
             EXPECT_EQ(dm->GetInitialRunningTotal(d), money::FromUnits(Fresh(dm->Connection(), d))) << step;
         }
     }
