@@ -120,13 +120,19 @@ void BM_RefreshCategoriesTwelveMonths(benchmark::State& state) {
     Label(state);
 }
 
+// The per-category sums alone, in the fastest plain form found: per day and category in the order of
+// the index tdate_amounts, then per category. (The direct "GROUP BY catid" makes the engine of
+// SQLCipher 3.4.1 pick the single-column tdate index and read every row: 0.4 s on 1M.)
 void SummaryFloor(benchmark::State& state, const QDate& from) {
     Tdm& dm = Budget(static_cast<int>(state.range(0)));
     for (auto _ : state) {
         auto st = dm.GetDataSet(
-            QStringLiteral("SELECT catid, sum(tdate >= :m), sum(CASE WHEN tdate >= :m THEN inflow ELSE 0 END), "
-                           "sum(CASE WHEN tdate >= :m THEN outflow ELSE 0 END), sum(inflow), sum(outflow) "
-                           "FROM transactions WHERE tdate >= :f AND tdate < :t GROUP BY catid"),
+            QStringLiteral("SELECT catid, sum(c), sum(i), sum(o), sum(iy), sum(oy) FROM (SELECT tdate, catid, "
+                           "CASE WHEN tdate >= :m THEN count(*) ELSE 0 END AS c, "
+                           "CASE WHEN tdate >= :m THEN sum(inflow) ELSE 0 END AS i, "
+                           "CASE WHEN tdate >= :m THEN sum(outflow) ELSE 0 END AS o, sum(inflow) AS iy, "
+                           "sum(outflow) AS oy FROM transactions WHERE tdate >= :f AND tdate < :t "
+                           "GROUP BY tdate, catid) GROUP BY catid"),
             {{":m", kMonth}, {":f", from}, {":t", kMonth.addMonths(1)}});
         benchmark::DoNotOptimize(StepAll(*st));
     }
@@ -134,6 +140,38 @@ void SummaryFloor(benchmark::State& state, const QDate& from) {
 }
 void BM_RefreshCategories_Floor(benchmark::State& state) { SummaryFloor(state, QDate(2023, 1, 1)); }
 void BM_RefreshCategoriesTwelveMonths_Floor(benchmark::State& state) { SummaryFloor(state, QDate(2023, 1, 1)); }
+
+// The detail list of one category in the shown month (RefreshTransCat alone).
+void BM_RefreshTransCat(benchmark::State& state) {
+    Tdm& dm = Budget(static_cast<int>(state.range(0)));
+    dm.RefreshCategories();
+    dm.quCategories->First();
+    dm.quCategories->Next(); // a real category, not the first (stale) key
+    for (auto _ : state) {
+        dm.RefreshTransCat();
+        benchmark::DoNotOptimize(dm.quTransCat->RecordCount());
+    }
+    Label(state);
+}
+
+void BM_RefreshTransCat_Floor(benchmark::State& state) {
+    Tdm& dm = Budget(static_cast<int>(state.range(0)));
+    dm.RefreshCategories();
+    dm.quCategories->First();
+    dm.quCategories->Next();
+    const qint64 catid = dm.quCategories->AsInteger(QStringLiteral("catid"));
+    for (auto _ : state) {
+        auto st = dm.GetDataSet(
+            QStringLiteral("SELECT tid, tdate, notes, inflow, outflow FROM transactions WHERE tid IN (SELECT tid FROM "
+                           "transactions WHERE +catid = :c AND tdate >= :f AND tdate < :t) ORDER BY tdate, tid"),
+            {{":c", catid}, {":f", kMonth}, {":t", kMonth.addMonths(1)}});
+        while (st->Step()) {
+            benchmark::DoNotOptimize(st->Date(1));
+            benchmark::DoNotOptimize(st->Text(2));
+        }
+    }
+    Label(state);
+}
 
 // ---- actual and running totals ----
 void BM_RefreshActualTotals(benchmark::State& state) {
@@ -167,6 +205,18 @@ void BM_GetInitialRunningTotal(benchmark::State& state) {
     Label(state);
 }
 
+// The first call after a change: the month sums of the whole history are read again.
+void BM_GetInitialRunningTotal_Refill(benchmark::State& state) {
+    Tdm& dm = Budget(static_cast<int>(state.range(0)));
+    for (auto _ : state) {
+        dm.DropMonthSums();
+        benchmark::DoNotOptimize(dm.GetInitialRunningTotal(kMonth));
+    }
+    Label(state);
+}
+
+// The plain sum over the whole history that the month sums stand in for (through the index
+// tdate_amounts, no table rows).
 void BM_GetInitialRunningTotal_Floor(benchmark::State& state) {
     Tdm& dm = Budget(static_cast<int>(state.range(0)));
     for (auto _ : state)
@@ -298,6 +348,40 @@ void BM_ExportMonth_Floor(benchmark::State& state) {
     Label(state);
 }
 
+// ---- memory of a process that opened a file and shows a month ----
+// Run it on its own (--benchmark_filter=BM_ShowMonthMemory/1000000) so that the peak is that of
+// opening the file and showing one month, not of the benchmarks before it.
+double StatusMb(const char* key) {
+    QFile f(QStringLiteral("/proc/self/status"));
+    if (!f.open(QIODevice::ReadOnly))
+        return 0;
+    for (const QByteArray& line : f.readAll().split('\n'))
+        if (line.startsWith(key))
+            return line.mid(static_cast<int>(qstrlen(key))).trimmed().split(' ').first().toDouble() / 1024.0;
+    return 0;
+}
+
+void BM_ShowMonthMemory(benchmark::State& state) {
+    const QString file = bench::BudgetFileFor(DataFolder(), static_cast<int>(state.range(0)));
+    for (auto _ : state) {
+        Tdm dm(nullptr, DataFolder() + QStringLiteral("/bench-memory.ini"));
+        dm.CurrentBudgetFile = dm.AppendBudgetFile(std::make_unique<TBudgetFile>(file, QStringLiteral("bench")));
+        dm.LoadDatabase();
+        dm.LoadScheduleTypes();
+        dm.LoadCategories();
+        dm.UpdateMonth(kMonth);
+        dm.RefreshTransactions();
+        dm.RefreshCategories();
+        dm.RefreshActualTotals();
+        dm.RefreshExpectedTotals();
+        benchmark::DoNotOptimize(dm.GetInitialRunningTotal(kMonth));
+        state.counters["rss_mb"] = StatusMb("VmRSS:");
+    }
+    state.counters["peak_rss_mb"] = StatusMb("VmHWM:");
+    Label(state);
+}
+BENCHMARK(BM_ShowMonthMemory)->Arg(1000000)->Unit(benchmark::kMillisecond)->Iterations(1);
+
 #define SIZES ->Arg(10000)->Arg(100000)->Arg(1000000)->Unit(benchmark::kMillisecond)
 BENCHMARK(BM_LoadMonth) SIZES;
 BENCHMARK(BM_LoadMonth_Floor) SIZES;
@@ -305,9 +389,12 @@ BENCHMARK(BM_RefreshCategories) SIZES;
 BENCHMARK(BM_RefreshCategories_Floor) SIZES;
 BENCHMARK(BM_RefreshCategoriesTwelveMonths) SIZES;
 BENCHMARK(BM_RefreshCategoriesTwelveMonths_Floor) SIZES;
+BENCHMARK(BM_RefreshTransCat) SIZES;
+BENCHMARK(BM_RefreshTransCat_Floor) SIZES;
 BENCHMARK(BM_RefreshActualTotals) SIZES;
 BENCHMARK(BM_RefreshActualTotals_Floor) SIZES;
 BENCHMARK(BM_GetInitialRunningTotal) SIZES;
+BENCHMARK(BM_GetInitialRunningTotal_Refill) SIZES;
 BENCHMARK(BM_GetInitialRunningTotal_Floor) SIZES;
 BENCHMARK(BM_GetExpectedTotals) SIZES;
 BENCHMARK(BM_GetExpectedTotals_Floor) SIZES;

@@ -24,7 +24,9 @@
 
 #include <array>
 #include <functional>
+#include <map>
 #include <memory>
+#include <optional>
 #include <vector>
 
 // Named parameters of a query: {":name", value}.
@@ -250,6 +252,11 @@ public:
     // The first day of the shown months and the first day after them.
     QDate ShownMonthsStart() const;
     QDate ShownMonthsEnd() const;
+    // Exact sum of inflow - outflow (ten-thousandths) of every transaction dated before date, served
+    // from per-month sums of the whole history that are read once and kept while the file is
+    // unchanged (by us or by another process). DropMonthSums forgets them (file closed or switched).
+    qint64 NetBefore(const QDate& date);
+    void DropMonthSums();
 
     // Export to CSV (data_module_export.cpp): UTF-8 with BOM, CR LF, the list separator.
     void ExportTransactionsToFile(const QString& aFilename);
@@ -327,6 +334,10 @@ private:
     std::unique_ptr<TCategory> FUnknownCategory;
     std::unique_ptr<TCategory> FAddNewCategory;
     QDate FToday;
+    void FillMonthSums();
+    // First seven bytes of tdate ("YYYY-MM") -> sum(inflow - outflow) of those rows, ten-thousandths.
+    std::map<QByteArray, qint64> FMonthSums;
+    std::optional<store::ChangeCounters> FMonthSumsStamp; // the file's counters when they were read
     std::unique_ptr<ITransactionCursor> FPeriodCursor; // tmTransactions seen by the start-up concern
 
     ITdmHost* FHost;

@@ -60,7 +60,10 @@ void Tdm::CheckDatabase() {
     store::TSqliteDBSchema(*dbConnection).PerformCheck(*Schema);
 }
 
-void Tdm::DBConnectionClose() { dbConnection->Close(); }
+void Tdm::DBConnectionClose() {
+    DropMonthSums();
+    dbConnection->Close();
+}
 
 bool Tdm::ChangeDatabaseTo(TBudgetFile* B) {
     SaveCurrentTransactionId();

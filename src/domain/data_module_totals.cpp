@@ -6,6 +6,7 @@
 #include "domain/display_format.h"
 
 #include <map>
+#include <optional>
 
 namespace {
 
@@ -13,8 +14,10 @@ enum SummaryKind { skCategories = 0, skColor = 1, skReport = 2 };
 
 // One row per category of the file plus one per category key used by a transaction in the range
 // [from_date, to_date); the month columns count only the transactions from from_date1..3 on. The
-// transactions are grouped once by key before the (small) category table is joined, and the
-// all-zero category rows make sure every category has its row.
+// transactions are first summed per day and key, which the index tdate_amounts hands over in its own
+// order without touching the table and without sorting; only those day sums (a few hundred per
+// month, not every transaction) are then sorted into one group per key. Then the (small) category
+// table is joined, and the all-zero category rows make sure every category has its row.
 QString SummarySql(int kind) {
     const QString transType =
         kind == skReport ? QStringLiteral("CASE WHEN c.typeid = 2 THEN 1 ELSE 2 END") : QStringLiteral("c.typeid");
@@ -39,16 +42,35 @@ QString SummarySql(int kind) {
            transType +
            QStringLiteral(
                " = 2 THEN 1 ELSE -1 END) * (s.inflowYTD - s.outflowYTD) AS ytdnet "
-               "FROM (SELECT catid, sum(CASE WHEN tdate >= :from_date1 THEN 1 ELSE 0 END) AS tcount, "
-               "sum(CASE WHEN tdate >= :from_date2 THEN inflow ELSE 0 END) AS inflow, "
-               "sum(CASE WHEN tdate >= :from_date3 THEN outflow ELSE 0 END) AS outflow, "
+               "FROM (SELECT catid, sum(tcount) AS tcount, sum(inflow) AS inflow, sum(outflow) AS outflow, "
+               "sum(inflowYTD) AS inflowYTD, sum(outflowYTD) AS outflowYTD FROM ("
+               "SELECT tdate, catid, CASE WHEN tdate >= :from_date1 THEN count(*) ELSE 0 END AS tcount, "
+               "CASE WHEN tdate >= :from_date2 THEN sum(inflow) ELSE 0 END AS inflow, "
+               "CASE WHEN tdate >= :from_date3 THEN sum(outflow) ELSE 0 END AS outflow, "
                "sum(inflow) AS inflowYTD, sum(outflow) AS outflowYTD FROM transactions "
-               "WHERE tdate >= :from_date AND tdate < :to_date GROUP BY catid) s "
+               "WHERE tdate >= :from_date AND tdate < :to_date GROUP BY tdate, catid) "
+               "GROUP BY catid) s "
                "LEFT JOIN categories c ON c.catid = s.catid "
                "UNION ALL SELECT catid, ") +
            categoryType + QStringLiteral(" AS ctypeid, ") + categoryGroup +
            QStringLiteral("name, backcolor, 0, 0, 0, 0, 0, 0 FROM categories) a GROUP BY a.catid") +
            (kind == skColor ? QStringLiteral(" ORDER BY backcolor, a.catid") : QStringLiteral(" ORDER BY a.catid"));
+}
+
+// The first seven bytes of a stored date ("YYYY-MM"), compared as the engine compares texts (bytes
+// of UTF-8). Whatever the text, it sorts before a date of a later month exactly when this prefix
+// sorts before that month's "YYYY-MM". A stored number sorts before every text, so it gets the empty
+// key, which sorts first too. NULL (never before any date) and blobs (after every text) get none.
+std::optional<QByteArray> MonthKey(const QVariant& storedDate) {
+    switch (storedDate.typeId()) {
+    case QMetaType::QString:
+        return storedDate.toString().toUtf8().left(7);
+    case QMetaType::LongLong:
+    case QMetaType::Double:
+        return QByteArray();
+    default:
+        return std::nullopt;
+    }
 }
 
 const QString kMonthNumber =
@@ -86,8 +108,13 @@ std::unique_ptr<TQueryTable> Tdm::CreateSummaryDataSet(int kind) {
 std::unique_ptr<TQueryTable> Tdm::CreateTransCatDataSet() {
     const QString amount = display::AmountFormat();
     auto table = std::make_unique<TQueryTable>(
+        // The keys are picked from the index tdate_amounts, which holds both the date and the category,
+        // so only the category's own rows are read. Left to itself the engine would walk the catid
+        // index through every year of that category, or read every row of the months to test catid;
+        // the unary + keeps it off the catid index.
         QStringLiteral("SELECT tid, tdate, notes, inflow, outflow, atid, catid, typeid, reference FROM transactions "
-                       "WHERE catid = :catid AND tdate >= :from_date AND tdate < :to_date ORDER BY tdate, tid"),
+                       "WHERE tid IN (SELECT tid FROM transactions WHERE +catid = :catid AND tdate >= :from_date "
+                       "AND tdate < :to_date) ORDER BY tdate, tid"),
         QList<TFieldDef>{
             {QStringLiteral("tid"), TFieldKind::Integer, 0, false},
             {QStringLiteral("tdate"), TFieldKind::Date, 0, true, Texts.Date, 10},
@@ -103,12 +130,16 @@ std::unique_ptr<TQueryTable> Tdm::CreateTransCatDataSet() {
     return table;
 }
 
+// Both series sum per day first (in the order of the index tdate_amounts, no sort, no table rows)
+// and only then per month, so the month grouping sorts a few thousand day sums instead of every
+// transaction of the range.
 std::unique_ptr<TQueryTable> Tdm::CreateMonthSeriesDataSet(bool runningTotals) {
     if (runningTotals)
         return std::make_unique<TQueryTable>(
             QStringLiteral("SELECT ") + kMonthNumber +
-                QStringLiteral(" AS ym, sum(inflow) AS inflow, sum(outflow) AS outflow FROM transactions "
-                               "WHERE tdate >= :from_date AND tdate < :to_date GROUP BY ym"),
+                QStringLiteral(" AS ym, sum(inflow) AS inflow, sum(outflow) AS outflow FROM ("
+                               "SELECT tdate, sum(inflow) AS inflow, sum(outflow) AS outflow FROM transactions "
+                               "WHERE tdate >= :from_date AND tdate < :to_date GROUP BY tdate) GROUP BY ym"),
             QList<TFieldDef>{{QStringLiteral("ym"), TFieldKind::Integer},
                              {QStringLiteral("inflow"), TFieldKind::Money, 0, true, QString(), 0,
                               display::AmountFormat()},
@@ -116,8 +147,9 @@ std::unique_ptr<TQueryTable> Tdm::CreateMonthSeriesDataSet(bool runningTotals) {
                               display::AmountFormat()}});
     return std::make_unique<TQueryTable>(
         QStringLiteral("SELECT ") + kMonthNumber +
-            QStringLiteral(" AS ym, sum(inflow - outflow) AS amount FROM transactions "
-                           "WHERE catid = :catid AND tdate >= :from_date AND tdate < :to_date GROUP BY ym"),
+            QStringLiteral(" AS ym, sum(amount) AS amount FROM (SELECT tdate, sum(inflow - outflow) AS amount "
+                           "FROM transactions WHERE +catid = :catid AND tdate >= :from_date AND tdate < :to_date "
+                           "GROUP BY tdate) GROUP BY ym"),
         QList<TFieldDef>{{QStringLiteral("ym"), TFieldKind::Integer},
                          {QStringLiteral("amount"), TFieldKind::Money, 0, true, QString(), 0,
                           display::AmountFormat()}});
@@ -233,10 +265,7 @@ void Tdm::RefreshActualTotals() {
     TotalIn = money::FromUnits(totalIn);
     TotalOut = money::FromUnits(totalOut);
     NetIncome = money::FromUnits(totalIn - totalOut);
-    const QVariant running =
-        GetOne(QStringLiteral("SELECT sum(inflow - outflow) AS amount FROM transactions WHERE tdate < :to_date"),
-               QString(), {{":to_date", ShownMonthsEnd()}});
-    RunningTotal = money::FromUnits(running.toLongLong());
+    RunningTotal = money::FromUnits(NetBefore(ShownMonthsEnd()));
 }
 
 void Tdm::RefreshExpectedTotals() { GetExpectedTotals(FromDate, ExpectedIn, ExpectedOut); }
@@ -277,25 +306,62 @@ bool Tdm::GetExpectedTotals(const QDate& aDate, double& ExpectedInResult, double
     return true;
 }
 
+// The balance before a date comes from the month sums rather than quInitialRunning, whose query
+// reads the whole history on every call; the data set keeps its parameter for anyone who opens it.
 double Tdm::GetInitialRunningTotal(const QDate& fromDate) {
     if (!CheckConnection())
         return 0;
-    quInitialRunning->BeginUpdate();
-    double result = 0;
-    try {
-        RefreshParameter(*quInitialRunning, ":from_date", fromDate);
-        quInitialRunning->Open(*dbConnection);
-        if (quInitialRunning->RecordCount() > 0) {
-            quInitialRunning->First();
-            result = quInitialRunning->AsMoney(QStringLiteral("amount"));
-        }
-        quInitialRunning->Close();
-    } catch (...) {
-        quInitialRunning->EndUpdate();
-        throw;
-    }
-    quInitialRunning->EndUpdate();
-    return result;
+    RefreshParameter(*quInitialRunning, ":from_date", fromDate);
+    return money::FromUnits(NetBefore(fromDate));
+}
+
+void Tdm::FillMonthSums() {
+    FMonthSums.clear();
+    FMonthSumsStamp.reset();
+    // Read the counters first: a commit by another process that lands during the fill then shows
+    // as a change at the next look, never the other way round.
+    const store::ChangeCounters stamp = dbConnection->Changes();
+    // Grouped by the stored value in the order of the index tdate_amounts (no sort, no table rows);
+    // the days fold into months here. Only the net is kept: the balance needs nothing else, and a row
+    // missing one amount adds nothing to sum(inflow - outflow), as in the plain sum. Every further
+    // aggregate or column function here costs on each of the rows, not on each day.
+    auto st = GetDataSet(
+        QStringLiteral("SELECT tdate, sum(inflow - outflow) FROM transactions GROUP BY tdate"));
+    while (st->Step())
+        if (const std::optional<QByteArray> key = MonthKey(st->Value(0)))
+            FMonthSums[*key] += st->Int64(1);
+    FMonthSumsStamp = stamp;
+}
+
+void Tdm::DropMonthSums() {
+    FMonthSums.clear();
+    FMonthSumsStamp.reset();
+}
+
+qint64 Tdm::NetBefore(const QDate& date) {
+    if (!CheckConnection() || !date.isValid())
+        return 0;
+    const QString bound = date.toString(Qt::ISODate);
+    // Inside an open SQL transaction what we read may yet be rolled back, which no counter would
+    // tell; a date that is not written as YYYY-MM-DD has no month to split at. Both ask the file.
+    if (dbConnection->InTransaction() || bound.size() != 10)
+        return GetOne(QStringLiteral("SELECT sum(inflow - outflow) FROM transactions WHERE tdate < :date"), QString(),
+                      {{":date", date}})
+            .toLongLong();
+    if (!FMonthSumsStamp || !(*FMonthSumsStamp == dbConnection->Changes()))
+        FillMonthSums();
+    // Every stored text before the month of date sorts before date; the texts from "YYYY-MM" up to
+    // date itself (the days of its own month before it) come straight from the index.
+    const QString month = bound.left(7);
+    const QByteArray monthKey = month.toUtf8();
+    qint64 net = 0;
+    for (auto it = FMonthSums.cbegin(); it != FMonthSums.cend() && it->first < monthKey; ++it)
+        net += it->second;
+    net += GetOne(QStringLiteral("SELECT sum(inflow - outflow) FROM transactions WHERE tdate >= :month AND "
+                                 "tdate < :date"),
+                  QString(), {{":month", month}, {":date", date}})
+               .toLongLong();
+    return net;
 }
 
 QString Tdm::GetCTypeIdNameInReport(int ctypeid) const {

@@ -6,6 +6,8 @@
 #include <QFileInfo>
 #include <QRegularExpression>
 
+#include <atomic>
+
 namespace store {
 
 namespace {
@@ -320,6 +322,8 @@ void Database::Open(const QString& fileName, const QString& key) {
     }
     FDb = db;
     FFileName = fileName;
+    static std::atomic<quint64> openings{0};
+    FOpenSerial = ++openings;
 }
 
 void Database::Close() {
@@ -368,6 +372,14 @@ Statement Database::Prepare(const QString& sql) {
 }
 
 qint64 Database::LastInsertId() const { return FDb ? sqlite3_last_insert_rowid(FDb) : 0; }
+
+ChangeCounters Database::Changes() {
+    Statement version = Prepare(QStringLiteral("PRAGMA data_version"));
+    version.Step();
+    return ChangeCounters{FOpenSerial, sqlite3_total_changes(FDb), version.Int64(0)};
+}
+
+bool Database::InTransaction() const { return FDb && sqlite3_get_autocommit(FDb) == 0; }
 
 QString Database::QuoteIdentifier(const QString& name) {
     QString quoted = name;

@@ -52,6 +52,17 @@ struct IndexInfo {
 
 class Database;
 
+// What a cache of figures read from the file compares to know that nothing has changed since it was
+// filled: a number of its own for every open (so another file never matches), the rows this
+// connection has changed (sqlite3_total_changes), and PRAGMA data_version, which moves whenever
+// another connection, in this process or another one, commits to the file.
+struct ChangeCounters {
+    quint64 openSerial = 0;
+    qint64 ownChanges = 0;
+    qint64 dataVersion = 0;
+    bool operator==(const ChangeCounters&) const = default;
+};
+
 // A prepared statement. Parameters are named ":name" in the SQL and bound by name; every value that
 // reaches SQL goes through Bind, never through the SQL text.
 class Statement {
@@ -137,6 +148,10 @@ public:
     int Execute(const QString& sql);
     Statement Prepare(const QString& sql);
     qint64 LastInsertId() const;
+    // Throws when no file is open.
+    ChangeCounters Changes();
+    // True inside an explicit BEGIN ... COMMIT: what is read then may still be rolled back.
+    bool InTransaction() const;
 
     // Structure of the open file.
     QStringList TableNames();
@@ -157,6 +172,7 @@ public:
 private:
     sqlite3* FDb = nullptr;
     QString FFileName;
+    quint64 FOpenSerial = 0;
 };
 
 // Begins in its constructor, rolls back in its destructor unless Commit() was called.

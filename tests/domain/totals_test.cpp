@@ -1,5 +1,7 @@
 #include "budget_fixture.h"
 
+#include "app/money.h"
+
 #include <QAbstractItemModelTester>
 
 using TotalsTest = BudgetTest;
@@ -234,4 +236,129 @@ TEST(DailyTotals, Lookup) {
     EXPECT_EQ(totals.GetTotal(6), nullptr);
     TCategoryImportPatterns patterns;
     EXPECT_EQ(patterns.Add().PatternType, 1);
+}
+
+// The balance before a date is served from month sums kept between calls; after every kind of
+// change to the file it must still equal a plain SUM over the table, for dates on month boundaries,
+// inside months, before the first and after the last transaction.
+class RunningTotalCache : public BudgetTest {
+protected:
+    void SetUp() override {
+        BudgetTest::SetUp();
+        food = AddCategory(QStringLiteral("Food"), ctExpenseCategory);
+        AddTransaction(QDate(2023, 12, 31), ttExpense, 0, 1000, food);
+        AddTransaction(QDate(2024, 1, 1), ttIncome, 2500.25, 0, 0);
+        AddTransaction(QDate(2024, 1, 10), ttExpense, 0, 60.1, food);
+        AddTransaction(QDate(2024, 2, 29), ttRefund, 30, 0, food);
+        AddTransaction(QDate(2024, 3, 15), ttExpense, 0, 0.0001, food);
+    }
+
+    static qint64 Fresh(store::Database& db, const QDate& date) {
+        store::Statement st =
+            db.Prepare(QStringLiteral("SELECT sum(inflow - outflow) FROM transactions WHERE tdate < :d"));
+        st.Bind(":d", date);
+        return st.Step() ? st.Int64(0) : 0;
+    }
+
+    // Compares the cached and the plain sum on every date that matters for the rows above.
+    void ExpectMatches(const char* step) {
+        const QDate dates[] = {QDate(2000, 1, 1),  QDate(2023, 12, 31), QDate(2024, 1, 1),  QDate(2024, 1, 2),
+                               QDate(2024, 1, 10), QDate(2024, 1, 11),  QDate(2024, 2, 1),  QDate(2024, 2, 29),
+                               QDate(2024, 3, 1),  QDate(2024, 3, 15),  QDate(2024, 3, 16), QDate(2024, 4, 1),
+                               QDate(2099, 1, 1)};
+        for (const QDate& d : dates) {
+            EXPECT_EQ(dm->NetBefore(d), Fresh(dm->Connection(), d))
+                << step << " before " << d.toString(Qt::ISODate).toStdString();
+            EXPECT_EQ(dm->GetInitialRunningTotal(d), money::FromUnits(Fresh(dm->Connection(), d))) << step;
+        }
+    }
+
+    int food = 0;
+};
+
+TEST_F(RunningTotalCache, EqualsAFreshSumAfterEveryChange) {
+    ExpectMatches("start");
+    const int added = AddTransaction(QDate(2024, 1, 20), ttExpense, 0, 12.34, food);
+    ExpectMatches("insert");
+
+    TTransaction t;
+    ASSERT_TRUE(dm->GetTransactionData(added, t));
+    t.Date = QDate(2024, 3, 1); // moves to another month
+    t.AmountOut = 99.99;
+    dm->UpdateTransactionInDB(t);
+    ExpectMatches("update");
+
+    dm->DeleteTransaction(added);
+    ExpectMatches("delete");
+    dm->DeleleTransactionsInDateRange(QDate(2024, 2, 1), QDate(2024, 2, 29));
+    ExpectMatches("delete range");
+
+    std::vector<TTransaction> items(3);
+    std::vector<TTransaction*> list;
+    for (size_t i = 0; i < items.size(); ++i) {
+        items[i].Date = QDate(2023, 11, 1 + static_cast<int>(i));
+        items[i].TransactionType = ttIncome;
+        items[i].AmountIn = 0.1;
+        list.push_back(&items[i]);
+    }
+    dm->AddTransactionsToDB(list);
+    ExpectMatches("batch insert");
+
+    dm->DeleteAllTransactions();
+    ExpectMatches("delete all");
+}
+
+TEST_F(RunningTotalCache, SeesWritesOfAnotherConnection) {
+    ExpectMatches("start");
+    // Another program (the command-line tool, say) writes to the same file while we keep it open.
+    store::Database other;
+    other.Open(fileName, QString());
+    other.Execute(QStringLiteral("INSERT INTO transactions (tdate, inflow, outflow) VALUES ('2024-01-05', 70000, 0)"));
+    ExpectMatches("insert by another connection");
+    other.Execute(QStringLiteral("UPDATE transactions SET tdate = '2023-06-01' WHERE tdate = '2024-01-10'"));
+    ExpectMatches("update by another connection");
+    other.Execute(QStringLiteral("DELETE FROM transactions WHERE tdate = '2024-02-29'"));
+    ExpectMatches("delete by another connection");
+}
+
+TEST_F(RunningTotalCache, OddStoredDatesAndAmountsCountAsInAPlainSum) {
+    // Rows other tools may leave: a time of day, a month without a day, a day 00, a number instead of
+    // a text, no date, a blob, a missing amount (the row then adds nothing to inflow - outflow).
+    Exec(QStringLiteral("INSERT INTO transactions (tdate, inflow, outflow) VALUES "
+                        "('2024-01-31 23:59:59', 10000, 0), ('2024-02', 20000, 0), ('2024-03-00', 40000, 0), "
+                        "(20240101, 80000, 0), (NULL, 160000, 0), (x'323032342d3031', 320000, 0), "
+                        "('2024-01-03', NULL, 640000)"));
+    ExpectMatches("odd rows");
+    const QDate extra[] = {QDate(2024, 2, 2), QDate(2024, 3, 2)};
+    for (const QDate& d : extra)
+        EXPECT_EQ(dm->NetBefore(d), Fresh(dm->Connection(), d)) << d.toString(Qt::ISODate).toStdString();
+}
+
+TEST_F(RunningTotalCache, InsideAnOpenTransactionAndAfterItsRollback) {
+    ExpectMatches("start");
+    {
+        store::TransactionGuard guard(dm->Connection());
+        AddTransaction(QDate(2024, 1, 15), ttIncome, 5000, 0, 0);
+        ExpectMatches("inside the transaction");
+    } // rolled back
+    ExpectMatches("after the rollback");
+}
+
+TEST_F(RunningTotalCache, AnotherFileNeverSeesTheSumsOfTheFirst) {
+    // The second file is opened afresh like the first, so their change counters start out equal.
+    const QString otherFile = dir.filePath(QStringLiteral("other.qfdb"));
+    ASSERT_TRUE(dm->CreateDataBaseFile(otherFile));
+    TBudgetFile* other = dm->AppendBudgetFile(std::make_unique<TBudgetFile>(otherFile, QStringLiteral("other")));
+    dm->ChangeDatabaseTo(other);
+    dm->LoadDatabase();
+    Exec(QStringLiteral("INSERT INTO transactions (tdate, inflow, outflow) VALUES ('2024-01-05', 0, 30000)"));
+    TBudgetFile* first = dm->GetBudgetFileByFileName(fileName);
+    ASSERT_NE(first, nullptr);
+    dm->ChangeDatabaseTo(first);
+    dm->LoadDatabase();
+    ExpectMatches("first file, reopened");
+    dm->ChangeDatabaseTo(other);
+    dm->LoadDatabase();
+    ExpectMatches("second file");
+    EXPECT_EQ(dm->NetBefore(QDate(2024, 2, 1)), -30000);
 }

@@ -165,3 +165,43 @@ TEST(Database, TransactionGuardRollsBackUnlessCommitted) {
     EXPECT_EQ(count(), 0);
     EXPECT_THROW(db.Execute(QStringLiteral("SELECT nonsense FROM nowhere")), DbError);
 }
+
+// The counters a cache compares: our own row changes, commits of other connections (also of an
+// encrypted file), a fresh number on every open; reads move nothing.
+TEST(Database, ChangeCountersMoveOnEveryKindOfWriteAndOnlyThen) {
+    for (const QString& key : {QString(), QStringLiteral("secret")}) {
+        QTemporaryDir dir;
+        const QString name = dir.filePath(QStringLiteral("c.qfdb"));
+        MakeSample(name, key);
+        Database db;
+        db.Open(name, key);
+        Database other;
+        other.Open(name, key);
+        const store::ChangeCounters start = db.Changes();
+        EXPECT_NE(other.Changes().openSerial, start.openSerial);
+
+        db.Prepare(QStringLiteral("SELECT count(*) FROM t")).Step();
+        EXPECT_EQ(db.Changes(), start) << "a read";
+
+        db.Execute(QStringLiteral("UPDATE t SET amount = 1"));
+        const store::ChangeCounters own = db.Changes();
+        EXPECT_EQ(own.ownChanges, start.ownChanges + 1);
+        EXPECT_EQ(own.dataVersion, start.dataVersion) << "our own commit";
+
+        other.Execute(QStringLiteral("INSERT INTO t (name) VALUES ('x')"));
+        const store::ChangeCounters theirs = db.Changes();
+        EXPECT_EQ(theirs.ownChanges, own.ownChanges);
+        EXPECT_NE(theirs.dataVersion, own.dataVersion) << "another connection's commit";
+
+        EXPECT_FALSE(db.InTransaction());
+        {
+            store::TransactionGuard guard(db);
+            EXPECT_TRUE(db.InTransaction());
+        }
+        EXPECT_FALSE(db.InTransaction());
+
+        db.Close();
+        db.Open(name, key);
+        EXPECT_NE(db.Changes().openSerial, theirs.openSerial) << "reopened";
+    }
+}

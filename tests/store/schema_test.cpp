@@ -78,6 +78,7 @@ const QStringList kTransactionIndexes = {
     QStringLiteral("CREATE INDEX atid ON transactions (atid)"),
     QStringLiteral("CREATE INDEX reference ON transactions (reference)"),
     QStringLiteral("CREATE INDEX stamp ON transactions (stamp)"),
+    QStringLiteral("CREATE INDEX tdate_amounts ON transactions (tdate,catid,inflow,outflow)"),
 };
 const QStringList kOtherTables = {
     QStringLiteral("CREATE TABLE categories (catid INTEGER PRIMARY KEY AUTOINCREMENT,name TEXT(31),typeid TINYINT,"
@@ -100,7 +101,7 @@ TEST(ApplicationSchema, HoldsTheFourTablesInOrder) {
     EXPECT_EQ(schema.Tables()[2].Name, QStringLiteral("transactions"));
     EXPECT_EQ(schema.Tables()[3].Name, QStringLiteral("catimle"));
     EXPECT_EQ(schema.Tables()[2].Fields.Count(), 11);
-    EXPECT_EQ(schema.Tables()[2].Indexes.Count(), 6);
+    EXPECT_EQ(schema.Tables()[2].Indexes.Count(), 7);
     // Look-ups ignore case; adding stores lower case.
     TTableStructure t(QStringLiteral("T"));
     t.AddField(QStringLiteral("TDate"), ctDateTime);
@@ -160,7 +161,7 @@ TEST_F(SchemaFile, NewFileGetsEveryTableAndIndexInSchemaOrder) {
                        "hold TINYINT)"),
         kTransactions,
         kTransactionIndexes[0], kTransactionIndexes[1], kTransactionIndexes[2],
-        kTransactionIndexes[3], kTransactionIndexes[4], kTransactionIndexes[5],
+        kTransactionIndexes[3], kTransactionIndexes[4], kTransactionIndexes[5], kTransactionIndexes[6],
         QStringLiteral("CREATE TABLE catimle (cilid INTEGER PRIMARY KEY AUTOINCREMENT,patterntype TINYINT,"
                        "pattern TEXT(200),catid INTEGER,vorder INTEGER)"),
     };
@@ -195,9 +196,12 @@ INSTANTIATE_TEST_SUITE_P(
                     QStringList{QStringLiteral("CREATE TABLE transactions (tid INTEGER PRIMARY KEY AUTOINCREMENT,"
                                                "tdate DATETIME,inflow MONEY,outflow MONEY,catid INTEGER,typeid TINYINT,"
                                                "atid INTEGER,notes TEXT(200),reference TEXT(63),account TEXT(24))")} +
-                        kTransactionIndexes.mid(0, 5),
+                        kTransactionIndexes.mid(0, 5) + kTransactionIndexes.mid(6),
                     {QStringLiteral("ALTER TABLE transactions ADD COLUMN stamp DATETIME"),
                      QStringLiteral("CREATE INDEX stamp ON transactions (stamp)")}},
+        UpgradeCase{"older_file_gets_the_covering_index",
+                    QStringList{kTransactions} + kTransactionIndexes.mid(0, 6),
+                    {kTransactionIndexes[6]}},
         UpgradeCase{"float_and_currency_alike",
                     QStringList{QString(kTransactions).replace(QStringLiteral("inflow MONEY"),
                                                                QStringLiteral("inflow FLOAT"))} +
@@ -265,7 +269,7 @@ TEST_P(ColumnRebuild, KeepsRowsIndexesAndCounter) {
     TSqliteDBSchema(db).GetIndexNames(QStringLiteral("transactions"), indexes);
     ASSERT_NE(indexes.Find(QStringLiteral("extra")), nullptr);
     EXPECT_EQ(indexes.Find(QStringLiteral("extra"))->Definition, QStringLiteral("reference,tid"));
-    EXPECT_EQ(indexes.Count(), 7);
+    EXPECT_EQ(indexes.Count(), 8);
 
     db.Execute(QStringLiteral("INSERT INTO transactions (notes) VALUES ('new')"));
     EXPECT_EQ(db.LastInsertId(), 6) << "keys are never reused";
