@@ -3,6 +3,7 @@
 #include "app/utilities.h"
 #include "ui/dialogs/budget_file_manager_dialog.h"
 #include "ui/dialogs/db_password_dialog.h"
+#include "ui/dialogs/initial_setup_dialog.h"
 #include "ui/dialogs/welcome_dialog.h"
 #include "ui/message_box.h"
 
@@ -45,6 +46,11 @@ TBudgetFile* TGuiTdmHost::ChooseBudgetFile(Tdm& dm, TBudgetFile* current) {
 
 int TGuiTdmHost::AskBudgetFile(Tdm& dm, TBudgetFile& aBudgetFile, QString& backup, int dialogType) {
     return TfmWelcome::doWelcome(dm, aBudgetFile, backup, dialogType, DialogParent());
+}
+
+bool TGuiTdmHost::RunInitialCategorySetup(Tdm&, const std::function<bool(const QString&)>& exists,
+                                          const std::function<int(TCategory&)>& add) {
+    return TfmInitialSetup::GetInitialCategories(add, exists, DialogParent());
 }
 
 bool OpenWithDesktop(const QString& target) {

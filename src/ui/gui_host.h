@@ -19,6 +19,8 @@ public:
     bool GetPassword(QString& password) override;
     TBudgetFile* ChooseBudgetFile(Tdm& dm, TBudgetFile* current) override;
     int AskBudgetFile(Tdm& dm, TBudgetFile& aBudgetFile, QString& backup, int dialogType) override;
+    bool RunInitialCategorySetup(Tdm& dm, const std::function<bool(const QString&)>& exists,
+                                 const std::function<int(TCategory&)>& add) override;
 
     // The window that owns the dialogs: the active modal dialog or window, else none.
     static QWidget* DialogParent();

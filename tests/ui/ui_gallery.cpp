@@ -9,7 +9,7 @@
 #include "ui/dialogs/set_db_password_dialog.h"
 #include "ui/dialogs/welcome_dialog.h"
 #include "ui/gui_host.h"
-#include "ui/main/placeholder_window.h"
+#include "ui/main/main_window.h"
 #include "ui/message_box.h"
 
 #include <QAbstractButton>
@@ -69,7 +69,7 @@ int main(int argc, char** argv) {
     } else if (which == QLatin1String("main") || which == QLatin1String("main-menu")) {
         if (!dm.DataModuleCreate())
             return 1;
-        TfmPlaceholderMain window(dm);
+        TfmMain window(dm);
         window.show();
         if (which == QLatin1String("main-menu"))
             QTimer::singleShot(300, &window, [&window] {

@@ -4,12 +4,12 @@
 
 #include "domain/data_module.h"
 #include "ui/gui_host.h"
-#include "ui/main/placeholder_window.h"
+#include "ui/main/main_window.h"
 
 #include <QDir>
 #include <QFileDialog>
 #include <QFileInfo>
-#include <QLabel>
+#include <QTest>
 #include <QLineEdit>
 #include <QMessageBox>
 #include <QPushButton>
@@ -22,7 +22,7 @@
 namespace {
 
 // The program as started: a data module that chose and opened its budget file, and the window on it.
-class PlaceholderWindowTest : public ::testing::Test {
+class FileCommandsTest : public ::testing::Test {
 protected:
     void SetUp() override {
         host = std::make_unique<TGuiTdmHost>();
@@ -35,8 +35,12 @@ protected:
         ASSERT_TRUE(dm->DataModuleCreate());
         ASSERT_EQ(dm->CurrentBudgetFile->FileName, budget);
         ASSERT_TRUE(dm->CheckConnection());
-        window = std::make_unique<TfmPlaceholderMain>(*dm);
+        // A file with categories, so the first activation does not start the initial category setup.
+        AddCategory(QStringLiteral("Food"));
+        dm->LoadCategories();
+        window = std::make_unique<TfmMain>(*dm);
         window->show();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(window.get()));
     }
     void TearDown() override {
         window.reset();
@@ -60,7 +64,13 @@ protected:
     static void AnswerFileDialog(const QString& name, const QString& file) {
         WhenModal(name, [file](QWidget* w) {
             auto* dialog = static_cast<QFileDialog*>(w);
-            dialog->selectFile(file);
+            // The dialog's own file list fills in the background; typing the name into its edit, as a
+            // user does, does not depend on that having finished.
+            dialog->setDirectory(QFileInfo(file).absolutePath());
+            if (auto* edit = dialog->findChild<QLineEdit*>(QStringLiteral("fileNameEdit")))
+                edit->setText(QFileInfo(file).fileName());
+            else
+                dialog->selectFile(file);
             static_cast<QDialog*>(dialog)->accept();
         });
     }
@@ -72,17 +82,14 @@ protected:
     std::unique_ptr<TGuiTdmHost> host;
     std::unique_ptr<ScriptedPrompt> prompt;
     std::unique_ptr<Tdm> dm;
-    std::unique_ptr<TfmPlaceholderMain> window;
+    std::unique_ptr<TfmMain> window;
 };
 
-TEST_F(PlaceholderWindowTest, ShowsTheOpenBudgetFile) {
+TEST_F(FileCommandsTest, ShowsTheOpenBudgetFileInTheTitle) {
     EXPECT_EQ(window->windowTitle(), dm->CurrentBudgetFile->Alias + QStringLiteral(" - Quillfen"));
-    EXPECT_EQ(window->findChild<QLabel*>(QStringLiteral("laAlias"))->text(), dm->CurrentBudgetFile->Alias);
-    EXPECT_EQ(window->findChild<QLabel*>(QStringLiteral("laFileName"))->text(),
-              QDir::toNativeSeparators(dm->CurrentBudgetFile->FileName));
 }
 
-TEST_F(PlaceholderWindowTest, FirstBackupAsksForTheLocationThenCopiesAndReopens) {
+TEST_F(FileCommandsTest, FirstBackupAsksForTheLocationThenCopiesAndReopens) {
     const QString folder = dir.filePath(QStringLiteral("backups")) + QLatin1Char('/');
     QDir().mkpath(folder);
     AnswerBackupSettings(folder);
@@ -97,7 +104,7 @@ TEST_F(PlaceholderWindowTest, FirstBackupAsksForTheLocationThenCopiesAndReopens)
     EXPECT_EQ(prompt->messages.size(), 2);
 }
 
-TEST_F(PlaceholderWindowTest, BackupStopsWhenTheSettingsAreCancelled) {
+TEST_F(FileCommandsTest, BackupStopsWhenTheSettingsAreCancelled) {
     WhenModal(QStringLiteral("fmBackupSetup"), [](QWidget* fm) {
         QTest::mouseClick(Child<QPushButton>(fm, QStringLiteral("btCancel")), Qt::LeftButton);
     });
@@ -107,15 +114,15 @@ TEST_F(PlaceholderWindowTest, BackupStopsWhenTheSettingsAreCancelled) {
     EXPECT_TRUE(dm->CheckConnection());
 }
 
-TEST_F(PlaceholderWindowTest, CompactReportsAndKeepsTheData) {
+TEST_F(FileCommandsTest, CompactReportsAndKeepsTheData) {
     AddCategory(QStringLiteral("Food"));
     window->mnCompactClick();
     EXPECT_EQ(prompt->messages, QStringList{QStringLiteral("The database is compacted.")});
     ASSERT_TRUE(dm->CheckConnection());
-    EXPECT_EQ(CategoryCount(), 1);
+    EXPECT_EQ(CategoryCount(), 2);
 }
 
-TEST_F(PlaceholderWindowTest, SetPasswordReportsAndTheFileReopensWithIt) {
+TEST_F(FileCommandsTest, SetPasswordReportsAndTheFileReopensWithIt) {
     AddCategory(QStringLiteral("Rent"));
     WhenModal(QStringLiteral("fmSetDBPassword"), [](QWidget* fm) {
         QTest::keyClicks(Child<QLineEdit>(fm, QStringLiteral("edPassword")), QStringLiteral("pw 1"));
@@ -125,10 +132,10 @@ TEST_F(PlaceholderWindowTest, SetPasswordReportsAndTheFileReopensWithIt) {
     window->mnSetPasswordClick();
     EXPECT_EQ(prompt->messages, QStringList{QStringLiteral("New password has been set for current database.")});
     ASSERT_TRUE(dm->CheckConnection());
-    EXPECT_EQ(CategoryCount(), 1);
+    EXPECT_EQ(CategoryCount(), 2);
 }
 
-TEST_F(PlaceholderWindowTest, RestoreBringsBackTheChosenCopy) {
+TEST_F(FileCommandsTest, RestoreBringsBackTheChosenCopy) {
     const QString folder = dir.filePath(QStringLiteral("backups")) + QLatin1Char('/');
     QDir().mkpath(folder);
     dm->BackupSettings.Location = folder;
@@ -136,17 +143,17 @@ TEST_F(PlaceholderWindowTest, RestoreBringsBackTheChosenCopy) {
     ASSERT_TRUE(dm->DoBackup(true));
     dm->InitData();
     AddCategory(QStringLiteral("Added after the backup"));
-    ASSERT_EQ(CategoryCount(), 1);
+    ASSERT_EQ(CategoryCount(), 2);
 
     AnswerFileDialog(QStringLiteral("dlgRestore"), folder + BackupCopies().value(0));
     window->mnRestoreClick();
     EXPECT_EQ(prompt->messages, QStringList{QStringLiteral("The database was restored from selected source. "
                                                            "Previous database is moved to the Recycle Bin.")});
     ASSERT_TRUE(dm->CheckConnection());
-    EXPECT_EQ(CategoryCount(), 0);
+    EXPECT_EQ(CategoryCount(), 1); // the copy had only the category of the fixture
 }
 
-TEST_F(PlaceholderWindowTest, SaveCopyWritesTheCopyAndReopens) {
+TEST_F(FileCommandsTest, SaveCopyWritesTheCopyAndReopens) {
     const QString copy = dir.filePath(QStringLiteral("copy.qfdb"));
     AnswerFileDialog(QStringLiteral("dlgSaveCopy"), copy);
     window->mnSaveCopyClick();
@@ -155,7 +162,7 @@ TEST_F(PlaceholderWindowTest, SaveCopyWritesTheCopyAndReopens) {
     EXPECT_TRUE(dm->CheckConnection());
 }
 
-TEST_F(PlaceholderWindowTest, SaveCopyOntoTheOpenFileIsRefused) {
+TEST_F(FileCommandsTest, SaveCopyOntoTheOpenFileIsRefused) {
     const QString current = dm->CurrentBudgetFile->FileName;
     AnswerFileDialog(QStringLiteral("dlgSaveCopy"), current);
     // The file dialog itself asks whether to replace the existing file.
@@ -169,7 +176,7 @@ TEST_F(PlaceholderWindowTest, SaveCopyOntoTheOpenFileIsRefused) {
     EXPECT_TRUE(dm->CheckConnection());
 }
 
-TEST_F(PlaceholderWindowTest, OpenManagerSwitchesToTheChosenFile) {
+TEST_F(FileCommandsTest, OpenManagerSwitchesToTheChosenFile) {
     const QString other = dir.filePath(QStringLiteral("other.qfdb"));
     ASSERT_TRUE(dm->CreateDataBaseFile(other));
     dm->AppendBudgetFile(std::make_unique<TBudgetFile>(other, QStringLiteral("Other")));
@@ -178,7 +185,14 @@ TEST_F(PlaceholderWindowTest, OpenManagerSwitchesToTheChosenFile) {
         list->selectRow(list->rowCount() - 1);
         QTest::mouseClick(Child<QPushButton>(fm, QStringLiteral("btOpen")), Qt::LeftButton);
     });
+    // The other file has no categories, so the window offers the initial set; closing it adds none.
+    bool setupOffered = false;
+    WhenModal(QStringLiteral("TfmInitialSetup"), [&setupOffered](QWidget* fm) {
+        setupOffered = true;
+        static_cast<QDialog*>(fm)->reject();
+    });
     window->mnOpenManagerClick();
+    EXPECT_TRUE(setupOffered);
     ASSERT_NE(dm->CurrentBudgetFile, nullptr);
     EXPECT_EQ(dm->CurrentBudgetFile->FileName, other);
     EXPECT_TRUE(dm->CheckConnection());
