@@ -49,8 +49,7 @@ std::unique_ptr<TMemoryTable> Tdm::CreateScheduleTable() {
     table->SetDisplayText(QStringLiteral("tnext"), [](const TMemoryTable& t, int row) {
         const QDate next = t.DataValue(row, QStringLiteral("tnext")).toDate();
         const QDate end = t.DataValue(row, QStringLiteral("tend")).toDate();
-        if (t.DataValue(row, QStringLiteral("stype")).toLongLong() == kRandomSchedule ||
-            (end.isValid() && end < next))
+        if (t.DataValue(row, QStringLiteral("stype")).toLongLong() == kRandomSchedule || (end.isValid() && end < next))
             return QString();
         return display::ShortDate(next);
     });
@@ -259,25 +258,8 @@ void Tdm::LoadScheduleRows(TMemoryTable& D, bool lookupNames) {
 
 void Tdm::LoadrecurringToMemoryTable(int atid) {
     TMemoryTable& T = *tmSchedule;
-    T.BeginUpdate();
-    try {
-        if (atid == 0 && T.CurrentRow() >= 0)
-            atid = static_cast<int>(T.AsInteger(QStringLiteral("atid")));
-        const bool wasFiltered = T.Filtered();
-        T.SetFiltered(false);
-        T.Clear();
-        LoadScheduleRows(T, true);
-        T.First();
-        SortMemoryDatasetRecurringLast();
-        T.SetFiltered(wasFiltered);
-        T.First();
-        if (atid > 0)
-            T.Locate(QStringLiteral("atid"), atid);
-    } catch (...) {
-        T.EndUpdate();
-        throw;
-    }
-    T.EndUpdate();
+    T.Reload(
+        QStringLiteral("atid"), atid, [&] { LoadScheduleRows(T, true); }, [this] { SortMemoryDatasetRecurringLast(); });
     // Filling the table counts as a change of it, as it always has.
     Dirty = true;
 }
@@ -298,7 +280,9 @@ void Tdm::SortMemoryDatasetRecurringLast() {
     SortMemoryDatasetRecurring(SortMemoryDatasetRecurringBy, SortMemoryDatasetRecurringOrder);
 }
 
-int Tdm::getScheduleCount() const { return tmSchedule->RecordCount(); }
+int Tdm::getScheduleCount() const {
+    return tmSchedule->RecordCount();
+}
 
 int Tdm::getDueScheduleCount() {
     if (!CheckConnection())
@@ -391,8 +375,8 @@ int Tdm::TryProcessSchedule(const TScheduleItemCallback& ViewCallback, int atid)
     int total = 0;
     for (int row = 0; row < all->RecordCount(); ++row) {
         all->SetCurrentRow(row);
-        total += ProcessScheduleItem(*all, static_cast<int>(all->AsInteger(QStringLiteral("atid"))), true,
-                                     ViewCallback);
+        total +=
+            ProcessScheduleItem(*all, static_cast<int>(all->AsInteger(QStringLiteral("atid"))), true, ViewCallback);
     }
     return total;
 }

@@ -17,7 +17,9 @@ QDate VariantDate(const QVariant& v) {
     return QDate::fromString(v.toString().left(10), Qt::ISODate);
 }
 
-double VariantMoney(const QVariant& v) { return money::FromUnits(v.toLongLong()); }
+double VariantMoney(const QVariant& v) {
+    return money::FromUnits(v.toLongLong());
+}
 
 const QString kPeriodSql = QStringLiteral(
     "SELECT t.tid, t.tdate, c.name, t.notes, t.inflow, t.outflow, t.atid, t.catid, t.typeid, t.reference, t.account "
@@ -106,29 +108,16 @@ void Tdm::LoadTransactionsToMemoryTable(int tid) {
         FPeriodCursor = std::make_unique<TPeriodCursor>(T);
         SetTransactionCursor(FPeriodCursor.get());
     }
-    T.BeginUpdate();
-    try {
-        if (tid == 0 && T.CurrentRow() >= 0)
-            tid = static_cast<int>(T.AsInteger(QStringLiteral("tid")));
-        const bool wasFiltered = T.Filtered();
-        T.SetFiltered(false);
-        T.Clear();
-        if (auto st = GetDataSet(kPeriodSql + QStringLiteral(" ORDER BY t.tdate, t.tid"))) {
-            st->Bind(":from_date", FromDate).Bind(":to_date", ToDate);
-            while (st->Step())
-                T.AppendRow(PeriodRow(*st));
-        }
-        T.First();
-        SortMemoryDatasetLast();
-        T.SetFiltered(wasFiltered);
-        T.First();
-        if (tid > 0)
-            T.Locate(QStringLiteral("tid"), tid);
-    } catch (...) {
-        T.EndUpdate();
-        throw;
-    }
-    T.EndUpdate();
+    T.Reload(
+        QStringLiteral("tid"), tid,
+        [&] {
+            if (auto st = GetDataSet(kPeriodSql + QStringLiteral(" ORDER BY t.tdate, t.tid"))) {
+                st->Bind(":from_date", FromDate).Bind(":to_date", ToDate);
+                while (st->Step())
+                    T.AppendRow(PeriodRow(*st));
+            }
+        },
+        [this] { SortMemoryDatasetLast(); });
 }
 
 void Tdm::AssignTransaction(TBaseTransaction& t, const QDate& aDate, int aType, int aCategoryIndex, double anAmount,
@@ -420,8 +409,7 @@ void Tdm::UpdateViewFilter(TMemoryTable* D, const QString& sFilter) {
     D->EndUpdate();
 }
 
-bool Tdm::TestFilter(const QString& sfilter, const QString& name, const QString& notes, double inflow,
-                     double outflow) {
+bool Tdm::TestFilter(const QString& sfilter, const QString& name, const QString& notes, double inflow, double outflow) {
     if (sfilter.isEmpty())
         return true;
     const QString sep = QStringLiteral("_@_");
@@ -443,7 +431,9 @@ void Tdm::SortMemoryDataset(const QString& fieldname, bool sortorder) {
         tmTransactions->SortBy(fieldname, sortorder);
 }
 
-void Tdm::SortMemoryDatasetLast() { SortMemoryDataset(SortMemoryDatasetBy, SortMemoryDatasetOrder); }
+void Tdm::SortMemoryDatasetLast() {
+    SortMemoryDataset(SortMemoryDatasetBy, SortMemoryDatasetOrder);
+}
 
 bool Tdm::LocateDate(const QDate& aDate) {
     if (!CheckConnection())
@@ -483,10 +473,9 @@ bool Tdm::DeleteMemoryRow(TMemoryTable* D) {
 bool Tdm::WireBudgetViews() {
     tmTransactions->SetRowFilter([this](const TMemoryTable& t, int row) {
         const QString& f = Filters[veTransactions];
-        return f.isEmpty() ||
-               TestFilter(f, t.DataValue(row, 2).toString(), t.DataValue(row, 3).toString(),
-                          money::FromUnits(t.DataValue(row, 4).toLongLong()),
-                          money::FromUnits(t.DataValue(row, 5).toLongLong()));
+        return f.isEmpty() || TestFilter(f, t.DataValue(row, 2).toString(), t.DataValue(row, 3).toString(),
+                                         money::FromUnits(t.DataValue(row, 4).toLongLong()),
+                                         money::FromUnits(t.DataValue(row, 5).toLongLong()));
     });
     tmSchedule->SetRowFilter([this](const TMemoryTable& t, int row) {
         const QString& f = Filters[veSchedule];

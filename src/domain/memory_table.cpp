@@ -114,7 +114,9 @@ QVariant TMemoryTable::Value(int row, int field) const {
     return FRows[static_cast<size_t>(FView[static_cast<size_t>(row)])].at(field);
 }
 
-QVariant TMemoryTable::Value(int row, const QString& field) const { return Value(row, FieldIndex(field)); }
+QVariant TMemoryTable::Value(int row, const QString& field) const {
+    return Value(row, FieldIndex(field));
+}
 
 void TMemoryTable::SetValue(int row, const QString& field, const QVariant& value) {
     const int f = CheckedField(field);
@@ -135,9 +137,13 @@ QVariant TMemoryTable::DataValue(int dataRow, const QString& field) const {
     return DataValue(dataRow, FieldIndex(field));
 }
 
-QVariant TMemoryTable::FieldValue(const QString& field) const { return Value(FCurrent, FieldIndex(field)); }
+QVariant TMemoryTable::FieldValue(const QString& field) const {
+    return Value(FCurrent, FieldIndex(field));
+}
 
-qint64 TMemoryTable::AsInteger(const QString& field) const { return FieldValue(field).toLongLong(); }
+qint64 TMemoryTable::AsInteger(const QString& field) const {
+    return FieldValue(field).toLongLong();
+}
 
 double TMemoryTable::AsMoney(const QString& field) const {
     const int f = FieldIndex(field);
@@ -155,13 +161,21 @@ qint64 TMemoryTable::AsUnits(const QString& field) const {
     return money::ToUnits(v.toDouble());
 }
 
-QDate TMemoryTable::AsDate(const QString& field) const { return FieldValue(field).toDate(); }
+QDate TMemoryTable::AsDate(const QString& field) const {
+    return FieldValue(field).toDate();
+}
 
-QString TMemoryTable::AsText(const QString& field) const { return FieldValue(field).toString(); }
+QString TMemoryTable::AsText(const QString& field) const {
+    return FieldValue(field).toString();
+}
 
-bool TMemoryTable::IsNull(const QString& field) const { return FieldValue(field).isNull(); }
+bool TMemoryTable::IsNull(const QString& field) const {
+    return FieldValue(field).isNull();
+}
 
-void TMemoryTable::SetFieldValue(const QString& field, const QVariant& value) { SetValue(FCurrent, field, value); }
+void TMemoryTable::SetFieldValue(const QString& field, const QVariant& value) {
+    SetValue(FCurrent, field, value);
+}
 
 void TMemoryTable::SetCurrentRow(int row) {
     if (row < -1 || row >= RecordCount())
@@ -350,9 +364,13 @@ QString TMemoryTable::DisplayText(int row, int field) const {
     return DataDisplayText(FView[static_cast<size_t>(row)], field);
 }
 
-int TMemoryTable::rowCount(const QModelIndex& parent) const { return parent.isValid() ? 0 : RecordCount(); }
+int TMemoryTable::rowCount(const QModelIndex& parent) const {
+    return parent.isValid() ? 0 : RecordCount();
+}
 
-int TMemoryTable::columnCount(const QModelIndex& parent) const { return parent.isValid() ? 0 : FieldCount(); }
+int TMemoryTable::columnCount(const QModelIndex& parent) const {
+    return parent.isValid() ? 0 : FieldCount();
+}
 
 QVariant TMemoryTable::data(const QModelIndex& index, int role) const {
     if (!checkIndex(index, CheckIndexOption::IndexIsValid | CheckIndexOption::ParentIsInvalid))
@@ -394,4 +412,27 @@ void TMemoryTable::sort(int column, Qt::SortOrder order) {
         SortBy(QString(), false);
     else
         SortBy(FFields.at(column).Name, order == Qt::DescendingOrder);
+}
+
+void TMemoryTable::Reload(const QString& keyField, qint64 key, const std::function<void()>& fill,
+                          const std::function<void()>& resort) {
+    BeginUpdate();
+    try {
+        if (key == 0 && CurrentRow() >= 0)
+            key = AsInteger(keyField);
+        const bool wasFiltered = Filtered();
+        SetFiltered(false);
+        Clear();
+        fill();
+        First();
+        resort();
+        SetFiltered(wasFiltered);
+        First();
+        if (key > 0)
+            Locate(keyField, key);
+    } catch (...) {
+        EndUpdate();
+        throw;
+    }
+    EndUpdate();
 }

@@ -31,12 +31,12 @@ struct TFieldDef {
 
     QString Name;
     TFieldKind Kind = TFieldKind::Text;
-    int Size = 0;           // characters, for text fields
-    bool Visible = true;    // hidden fields stay columns of the model; grids hide them
-    QString Caption;        // column title; the field name when empty
-    int Width = 0;          // display width in characters, 0 = the grid's choice
-    QString DisplayFormat;  // a display::FormatFloat pattern for numbers
-    int Tag = 0;            // free mark for the views (100 = the longer-range summary columns)
+    int Size = 0;          // characters, for text fields
+    bool Visible = true;   // hidden fields stay columns of the model; grids hide them
+    QString Caption;       // column title; the field name when empty
+    int Width = 0;         // display width in characters, 0 = the grid's choice
+    QString DisplayFormat; // a display::FormatFloat pattern for numbers
+    int Tag = 0;           // free mark for the views (100 = the longer-range summary columns)
 };
 
 class TMemoryTable : public QAbstractTableModel {
@@ -125,6 +125,12 @@ public:
     // Between these the views are not told of each change; the model resets once at the end.
     void BeginUpdate();
     void EndUpdate();
+
+    // Empties the table and refills it with fill(), as one update: the filter is lifted while filling
+    // and put back, resort() reapplies the user's sort, and the row whose keyField equals key (0: the
+    // row that was current) becomes current again.
+    void Reload(const QString& keyField, qint64 key, const std::function<void()>& fill,
+                const std::function<void()>& resort);
 
     // ---- display ----
     QString DisplayText(int row, int field) const;

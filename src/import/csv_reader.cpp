@@ -308,12 +308,8 @@ QChar TCSVReader::DetectDecimalSeparator(const QStringList& amounts) {
 TImportResult TCSVReader::ParseFile(const QString& fileName, TImportContext& context, const TImportOptions& options,
                                     const TReaderCallbacks& callbacks) {
     TTextSource source;
-    if (!source.OpenFile(fileName)) {
-        TImportResult result;
-        result.Ok = false;
-        result.Error = import_messages::CannotOpen(fileName, source.ErrorString());
-        return result;
-    }
+    if (!source.OpenFile(fileName))
+        return CannotOpenResult(fileName, source);
     return Parse(source, fileName, context, options, callbacks);
 }
 

@@ -360,12 +360,8 @@ bool TOfxTokenizer::Next(QString& tag, QString& value, QString& problem) {
 TImportResult TOFXParser::ParseFile(const QString& filename, TImportContext& context,
                                     const TReaderCallbacks& callbacks) {
     TTextSource source;
-    if (!source.OpenFile(filename)) {
-        TImportResult result;
-        result.Ok = false;
-        result.Error = import_messages::CannotOpen(filename, source.ErrorString());
-        return result;
-    }
+    if (!source.OpenFile(filename))
+        return CannotOpenResult(filename, source);
     return Parse(source, filename, context, callbacks);
 }
 
@@ -387,11 +383,8 @@ TImportResult TOFXParser::Parse(TTextSource& source, const QString& filename, TI
     result.Encoding = source.EncodingName();
     TReaderSink sink(callbacks, result);
     sink.Load(0, 0);
-    if (source.LooksBinary()) {
-        sink.Fail(import_messages::BinaryFile());
-        sink.Load(2, 0);
+    if (sink.RejectBinary(source))
         return result;
-    }
     if (source.Size() == 0) {
         sink.Problem(0, import_messages::EmptyFile());
         sink.Load(2, 0);

@@ -71,12 +71,8 @@ quint8 AccountTypeOfQifType(const QString& type, quint8 current) {
 TImportResult TQIFParser::ParseFile(const QString& filename, TImportContext& context, const QString& aDateFormat,
                                     const TReaderCallbacks& callbacks) {
     TTextSource source;
-    if (!source.OpenFile(filename)) {
-        TImportResult result;
-        result.Ok = false;
-        result.Error = import_messages::CannotOpen(filename, source.ErrorString());
-        return result;
-    }
+    if (!source.OpenFile(filename))
+        return CannotOpenResult(filename, source);
     return Parse(source, filename, context, aDateFormat, callbacks);
 }
 
@@ -98,11 +94,8 @@ TImportResult TQIFParser::Parse(TTextSource& source, const QString& filename, TI
     result.Encoding = source.EncodingName();
     TReaderSink sink(callbacks, result);
     sink.Load(0, 0);
-    if (source.LooksBinary()) {
-        sink.Fail(import_messages::BinaryFile());
-        sink.Load(2, 0);
+    if (sink.RejectBinary(source))
         return result;
-    }
 
     const QString shortName = QFileInfo(filename).fileName();
     QString format = aDateFormat.isEmpty() ? TDateHelper::GetDefaultDateFormats().first() : aDateFormat;

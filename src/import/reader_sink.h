@@ -1,6 +1,8 @@
 #pragma once
 
+#include "import/import_messages.h"
 #include "import/reader_types.h"
+#include "import/text_source.h"
 
 // The readers' side of the callbacks: forwards to the caller's callbacks and collects the result.
 class TReaderSink {
@@ -39,6 +41,14 @@ public:
         FResult.Ok = false;
         FResult.Error = error;
     }
+    // A file of binary junk is refused before any line of it is read; true when it was.
+    bool RejectBinary(const TTextSource& source) {
+        if (!source.LooksBinary())
+            return false;
+        Fail(import_messages::BinaryFile());
+        Load(2, 0);
+        return true;
+    }
     // Once a reader is done: the lists it grew give back their spare room, which for a large
     // statement is a good part of what the result holds.
     void Squeeze() {
@@ -56,3 +66,11 @@ private:
     const TReaderCallbacks& FCallbacks;
     TImportResult& FResult;
 };
+
+// The result of a file that could not be opened at all.
+inline TImportResult CannotOpenResult(const QString& fileName, const TTextSource& source) {
+    TImportResult result;
+    result.Ok = false;
+    result.Error = import_messages::CannotOpen(fileName, source.ErrorString());
+    return result;
+}
