@@ -57,6 +57,9 @@ struct TImportOptions {
 struct TImportProblem {
     qint64 Line = 0; // 1-based line of the file, 0 when it concerns the whole file
     QString Message;
+    // The transaction at Line was left out of the result because its date or amount could not be
+    // read; it is never handed on with a made-up date or amount.
+    bool RowLeftOut = false;
 };
 
 struct TImportResult {

@@ -30,6 +30,14 @@ QString CorpusDir() {
     return shared + QStringLiteral("/corpus/statements");
 }
 
+// The corpus lives beside the repository only where the shared folder is laid out (CI and the
+// developers' machines); a user's clone has none, and the tests that read it skip there.
+bool CorpusPresent() { return QFileInfo::exists(CorpusDir() + QStringLiteral("/expected.tsv")); }
+
+#define SKIP_WITHOUT_CORPUS()                                                                                          \
+    if (!CorpusPresent())                                                                                              \
+    GTEST_SKIP() << "statement corpus not found: expected at " << CorpusDir().toStdString()
+
 struct TExpectedRow {
     QString AccountId;
     int Count = 0;
@@ -158,6 +166,7 @@ TImportResult ReadCorpusFile(const QString& relative, TImportContext& context) {
 class CorpusTest : public ::testing::TestWithParam<QString> {};
 
 TEST(CorpusOracle, EveryFileOfTheCorpusIsListedAndPresent) {
+    SKIP_WITHOUT_CORPUS();
     const auto oracle = LoadOracle();
     ASSERT_GE(oracle.size(), 50) << "corpus not found under " << CorpusDir().toStdString();
     for (const QString& file : oracle.keys())
@@ -274,6 +283,7 @@ std::string FileTestName(const ::testing::TestParamInfo<QString>& info) {
     return name;
 }
 
+GTEST_ALLOW_UNINSTANTIATED_PARAMETERIZED_TEST(CorpusTest);
 INSTANTIATE_TEST_SUITE_P(Statements, CorpusTest, ::testing::ValuesIn(CorpusFiles()), FileTestName);
 
 // The extensions the import offers lead to the reader of the file's kind.
@@ -287,7 +297,10 @@ TEST(CorpusDispatch, ExtensionPicksTheReader) {
     };
     for (const auto& c : cases)
         EXPECT_EQ(StatementKindForFile(QString::fromLatin1(c.file)), c.kind) << c.file;
+}
 
+TEST(CorpusDispatch, ReadsByContentNotByExtension) {
+    SKIP_WITHOUT_CORPUS();
     TImportContext context;
     const TImportResult qfx = ReadStatementFile(CorpusDir() + QStringLiteral("/ofx/ofxparse__chase_cc.qfx"), context, {});
     EXPECT_TRUE(qfx.Ok);
