@@ -29,7 +29,7 @@ public:
     void WriteInteger(const QString& path, int value);
     void WriteBoolean(const QString& path, bool value);
 
-    // Texts that older versions stored through an ANSI code page are limited to 254 bytes of UTF-8;
+    // Some texts of the settings file are limited to 254 bytes of UTF-8;
     // the value is cut at a character boundary so that it reads back as valid text.
     QString ReadUtf8Limited(const QString& path, const QString& def = QString()) const;
     void WriteUtf8Limited(const QString& path, const QString& value);

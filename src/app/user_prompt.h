@@ -2,8 +2,8 @@
 
 #include <QString>
 
-// Button and flag values of the classic Windows message box. They are kept at this interface
-// because every caller states its question with them; the GUI maps them to QMessageBox.
+// Button and icon flags of a question to the user, as numbers that callers combine with |. The GUI
+// maps them to QMessageBox; the command line and the tests answer them by value.
 namespace mb {
 inline constexpr int OK = 0x0;
 inline constexpr int YESNO = 0x4;

@@ -10,7 +10,8 @@ struct ColorName {
     quint32 value;
 };
 
-// The standard names a budget file may hold, in the order the original program knew them.
+// The named colours a budget file or a settings file may hold as text; the first name listed for a
+// value is the one written back.
 constexpr ColorName kColorNames[] = {
     {"clBlack", 0x00000000}, {"clMaroon", 0x00000080}, {"clGreen", 0x00008000}, {"clOlive", 0x00008080},
     {"clNavy", 0x00800000}, {"clPurple", 0x00800080}, {"clTeal", 0x00808000}, {"clGray", 0x00808080},

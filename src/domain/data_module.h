@@ -53,7 +53,7 @@ public:
     qint32 SearchImportPattern(const QString& s) const;
     qint32 SearchTransactionReference(const QString& r);
     static QString NormalizeImportPattern(const QString& s);
-    // (data_module_import.cpp) Beyond the original: the duplicate check of an unattended import.
+    // (data_module_import.cpp) The duplicate check of an unattended import.
     // A reference as the budget file stores it: trimmed, at most 63 characters.
     static QString StoredReferenceKey(const QString& r);
     // inflow - outflow in ten-thousandths, the form amounts are compared in.
@@ -202,7 +202,7 @@ public:
     static TColor GetColor(int index);
     QString GetCTypeIdName(int ctypeid) const;
     void LocateCategory(int catid);
-    // Beyond the original: the category whose name equals aName (ignoring case and blanks), or nullptr.
+    // The category whose name equals aName (ignoring case and blanks), or nullptr.
     TCategory* FindCategoryByName(const QString& aName) const;
 
     // Schedules (data_module_schedule.cpp). Positions index ScheduleTypes; codes are schedule.stype.

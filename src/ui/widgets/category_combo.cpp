@@ -16,7 +16,8 @@ QRect CategoryChipRect(const QRect& cell) {
     const int side = std::min(cell.width() - 2, cell.height() - 2);
     if (side <= 0)
         return QRect();
-    // Delphi-style rectangles exclude their right and bottom edges; QRect's right() is inclusive.
+    // The chip's right edge is the cell's last pixel column: QRect's right() is inclusive, so count
+    // from x + width rather than from right().
     const int right = cell.x() + cell.width();
     return QRect(right - 1 - side, cell.y() + 1, side, side);
 }

@@ -4,7 +4,7 @@
 
 #include <QColor>
 
-// The budget file keeps colours the way the original program wrote them: 0x00BBGGRR for a plain
+// The budget file keeps colours as stored numbers: 0x00BBGGRR for a plain
 // colour (a high byte of 04 marks a colour picked from the swatch grid, it changes nothing about the
 // colour itself), or a system colour constant with the top bit set whose low byte is the index of a
 // system colour. These helpers are the only place where such a value becomes a QColor and back.

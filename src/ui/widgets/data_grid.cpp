@@ -291,7 +291,7 @@ int TDataGrid::MeasureColumn(int column) {
     FWidthHelper.ColIconWidth = 0;
     if (!model())
         return 0;
-    // What the user sees: the rows in view, as the drawing measured them in the original grid.
+    // Only the rows in view are measured: fitting reads what the user can see, not the whole model.
     const int first = qMax(0, rowAt(0));
     int last = rowAt(viewport()->height() - 1);
     if (last < 0)
