@@ -65,6 +65,8 @@ public:
     // (data_module_import.cpp) The duplicate check of the statement import (domain/statement_import.h).
     // A reference as the budget file stores it: trimmed, at most 63 characters.
     static QString StoredReferenceKey(const QString& r);
+    // How the key of a line without a bank id begins (a digest of the line follows).
+    static QString DigestKeyPrefix() { return QStringLiteral("qf1:"); }
     // inflow - outflow in ten-thousandths, the form amounts are compared in. Throws money::AmountError
     // for an amount outside the amount range.
     static qint64 NetAmountUnits(const TBaseTransaction& t);

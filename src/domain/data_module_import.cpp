@@ -4,6 +4,13 @@
 namespace {
 // The width of transactions.reference: a longer reference is stored cut to it.
 constexpr int kReferenceLength = 63;
+// The first text that sorts after every text beginning with the digest prefix (its last character
+// moved on by one).
+QString DigestPrefixEnd() {
+    QString end = Tdm::DigestKeyPrefix();
+    end.back() = QChar(end.back().unicode() + 1);
+    return end;
+}
 } // namespace
 
 QString Tdm::StoredReferenceKey(const QString& r) { return r.trimmed().left(kReferenceLength); }
@@ -33,6 +40,19 @@ std::vector<int> Tdm::CountStoredLines(const std::vector<TStoredLineQuery>& line
     if (own)
         dbConnection->Execute(QStringLiteral("BEGIN"));
     try {
+        // Legacy look-ups only when the file holds a reference that is no digest key: a file that
+        // only ever had digest keys (or none) cannot hold a line stored the old way.
+        bool legacy = false;
+        for (const QString& sql : {QStringLiteral("SELECT 1 FROM transactions WHERE reference > '' AND "
+                                                  "reference < :digests LIMIT 1"),
+                                   QStringLiteral("SELECT 1 FROM transactions WHERE reference >= :after LIMIT 1")}) {
+            store::Statement st = dbConnection->Prepare(sql);
+            if (sql.contains(QLatin1String(":digests")))
+                st.Bind(":digests", DigestKeyPrefix());
+            else
+                st.Bind(":after", DigestPrefixEnd());
+            legacy = legacy || st.Step();
+        }
         for (size_t i = 0; i < lines.size(); ++i) {
             const TStoredLineQuery& line = lines[i];
             if (line.Key.isEmpty())
@@ -41,7 +61,7 @@ std::vector<int> Tdm::CountStoredLines(const std::vector<TStoredLineQuery>& line
             byKey.Bind(":reference", line.Key).Bind(":tdate", line.Date).Bind(":net", line.Net);
             if (byKey.Step())
                 counts[i] = byKey.Int(0);
-            if (line.LegacyReference.isEmpty() || line.LegacyNotes.isEmpty())
+            if (!legacy || line.LegacyReference.isEmpty() || line.LegacyNotes.isEmpty())
                 continue;
             byLegacy.Reset();
             byLegacy.Bind(":reference", line.LegacyReference)

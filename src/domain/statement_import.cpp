@@ -10,10 +10,8 @@
 namespace {
 
 constexpr int kNotesLength = 200;
-const QString kDigestPrefix = QStringLiteral("qf1:");
-
 bool IsDigestKey(const QString& key) {
-    return key.startsWith(kDigestPrefix);
+    return key.startsWith(Tdm::DigestKeyPrefix());
 }
 
 bool AmountsInRange(const TParsedTransaction& PT) {
@@ -43,7 +41,7 @@ QString TStatementImport::ImportKey(const TParsedTransaction& PT) {
     // the readers hand over, so two different lines never join into the same input.
     const QString line = PT.Date().toString(Qt::ISODate) + u'\x1f' + QString::number(NetUnits(PT)) + u'\x1f' +
                          PT.Payee().trimmed() + u'\x1f' + PT.Memo().trimmed() + u'\x1f' + reference;
-    return kDigestPrefix +
+    return Tdm::DigestKeyPrefix() +
            QString::fromLatin1(QCryptographicHash::hash(line.toUtf8(), QCryptographicHash::Sha256)
                                    .toBase64(QByteArray::Base64UrlEncoding | QByteArray::OmitTrailingEquals));
 }
@@ -87,6 +85,10 @@ void TStatementImport::Prepare(const std::vector<TParsedTransactionPtr>& parsed)
         }
         FRows.push_back(std::move(row));
     }
+    // Read before the look-ups: a commit that lands while they run shows as a change at Store.
+    FCheckedAt.reset();
+    if (FDm.CheckConnection())
+        FCheckedAt = FDm.Connection().Changes();
     Classify();
 }
 
@@ -146,14 +148,25 @@ int TStatementImport::Store() {
     if (!FDm.CheckConnection())
         return 0;
     store::TransactionGuard guard(FDm.Connection());
-    Classify();
+    // Under the write lock nobody else can store now. Unless the file is exactly as it was when the
+    // rows were classified (no commit of this connection or any other since), they are classified
+    // again, so a second import of the same file that finished meanwhile is seen.
+    if (!FCheckedAt || !(FDm.Connection().Changes() == *FCheckedAt))
+        Classify();
     std::vector<TTransaction*> list;
     for (TImportRow& row : FRows)
         if (row.Status == TImportStatus::New)
             list.push_back(row.Transaction.get());
-    const int stored = list.empty() ? 0 : FDm.AddTransactionsToDB(list);
-    guard.Commit();
-    return stored;
+    try {
+        const int stored = list.empty() ? 0 : FDm.AddTransactionsToDB(list);
+        guard.Commit();
+        FCheckedAt.reset();
+        return stored;
+    } catch (...) {
+        for (TTransaction* t : list)
+            t->Id = 0; // rolled back
+        throw;
+    }
 }
 
 int TStatementImport::Count(TImportStatus status) const {

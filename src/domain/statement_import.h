@@ -2,8 +2,10 @@
 
 #include "domain/business_model.h"
 #include "import/parsed_model.h"
+#include "store/database.h"
 
 #include <memory>
+#include <optional>
 #include <vector>
 
 class Tdm;
@@ -64,4 +66,5 @@ private:
 
     Tdm& FDm;
     std::vector<TImportRow> FRows;
+    std::optional<store::ChangeCounters> FCheckedAt; // the file's counters when the rows were classified
 };
