@@ -12,8 +12,9 @@
 
 namespace {
 
-const QStringList kFlags = {QStringLiteral("csv"), QStringLiteral("hold"), QStringLiteral("twelve-months"),
-                            QStringLiteral("yes"), QStringLiteral("summary"), QStringLiteral("dry-run")};
+const QStringList kFlags = {QStringLiteral("csv"),  QStringLiteral("hold"),    QStringLiteral("twelve-months"),
+                            QStringLiteral("yes"),  QStringLiteral("summary"), QStringLiteral("dry-run"),
+                            QStringLiteral("help"), QStringLiteral("version"), QStringLiteral("skip-unreadable")};
 
 // Schedule kinds in the order of the schedule type list.
 const QStringList kKinds = {
@@ -29,6 +30,7 @@ const QStringList kKinds = {
 
 const QString kUsage = QStringLiteral(
     "usage: quillfen-cli [--budget FILE] [--password-file F] COMMAND [OPTIONS]\n"
+    "       quillfen-cli --help | -h | --version\n"
     "commands:\n"
     "  add-category --name N --type expense|income [--group G]\n"
     "  add --date YYYY-MM-DD --type expense|income|refund --amount A [--category NAME] [--notes T]\n"
@@ -40,8 +42,12 @@ const QString kUsage = QStringLiteral(
     "  due\n"
     "  process-due --yes\n"
     "  export-csv --month YYYY-MM --out FILE [--summary]\n"
-    "  import FILE [--date-order mdy|dmy] [--csv-separator C] [--dry-run]\n"
-    "         [--csv-map date=0,payee=1,memo=2,amount=3,debit=4,credit=5,reference=6,category=7,checknum=8]\n"
+    "  import FILE [--date-order mdy|dmy] [--csv-separator C] [--csv-header ROW|none] [--dry-run]\n"
+    "         [--csv-map date=0,payee=1,memo=2,amount=3,debit=4,credit=5,reference=6,category=7,checknum=8,\n"
+    "                    debitcredit=9] [--skip-unreadable]\n"
+    "         columns and ROW (the record holding the column names) count from 0; debitcredit is a column\n"
+    "         saying debit or credit (DR/CR) for amounts written without sign. A row whose date or amount\n"
+    "         cannot be read stops the import (nothing is stored) unless --skip-unreadable leaves it out.\n"
     "listing commands take --csv; schedule kinds: ");
 
 QDate ParseDate(const QString& text, const QString& option) {
@@ -52,10 +58,13 @@ QDate ParseDate(const QString& text, const QString& option) {
 }
 
 double ParseAmount(const QString& text) {
-    static const QRegularExpression pattern(QStringLiteral("^[0-9]{1,13}(\\.[0-9]{1,4})?$"));
+    static const QRegularExpression pattern(QStringLiteral("^[0-9]+(\\.[0-9]{1,4})?$"));
     if (!pattern.match(text).hasMatch())
         throw TCliError(QStringLiteral("bad amount: \"%1\" (expected a number like 12.50, not negative)").arg(text));
-    return QLocale::c().toDouble(text);
+    const double value = QLocale::c().toDouble(text);
+    if (!money::InRange(value))
+        throw TCliError(money::OutOfRangeMessage(text));
+    return value;
 }
 
 int ParseType(const QString& text, bool allowRefund) {
@@ -79,7 +88,7 @@ QString CellText(const TMemoryTable& t, int row, int field) {
     case TFieldKind::Date:
         return v.toDate().toString(Qt::ISODate);
     case TFieldKind::Float:
-        return display::PlainAmount(money::ToUnits(v.toDouble()));
+        return display::PlainAmount(display::ShownUnits(v.toDouble()));
     default:
         return v.toString();
     }
@@ -95,9 +104,17 @@ int TCliApp::Run(const QStringList& arguments) {
     SetUserPrompt(&FHost);
     try {
         Parse(arguments);
-        if (FCommand.isEmpty() || FCommand == u"help") {
+        if (Flag(QStringLiteral("version"))) {
+            QTextStream(stdout) << "quillfen-cli " << QStringLiteral(QUILLFEN_VERSION) << Qt::endl;
+            return 0;
+        }
+        if (Flag(QStringLiteral("help")) || FCommand == u"help") {
+            QTextStream(stdout) << kUsage << kKinds.join(u' ') << Qt::endl;
+            return 0;
+        }
+        if (FCommand.isEmpty()) {
             err << kUsage << kKinds.join(u' ') << Qt::endl;
-            return FCommand.isEmpty() ? 1 : 0;
+            return 1;
         }
         return Execute();
     } catch (const TCliError& e) {
@@ -113,7 +130,9 @@ int TCliApp::Run(const QStringList& arguments) {
 void TCliApp::Parse(const QStringList& arguments) {
     for (int i = 0; i < arguments.size(); ++i) {
         const QString& a = arguments.at(i);
-        if (a.startsWith(QLatin1String("--"))) {
+        if (a == u"-h") {
+            FFlags << QStringLiteral("help");
+        } else if (a.startsWith(QLatin1String("--"))) {
             const QString name = a.mid(2);
             if (kFlags.contains(name)) {
                 FFlags << name;
@@ -301,7 +320,7 @@ void TCliApp::Totals() {
     SetMonth(Option(QStringLiteral("month"), true));
     FDm->RefreshActualTotals();
     FDm->RefreshExpectedTotals();
-    const auto amount = [](double v) { return display::PlainAmount(money::ToUnits(v)); };
+    const auto amount = [](double v) { return display::PlainAmount(display::ShownUnits(v)); };
     PrintRows({QStringLiteral("TotalIn"), QStringLiteral("TotalOut"), QStringLiteral("NetIncome"),
                QStringLiteral("RunningTotal"), QStringLiteral("ExpectedIn"), QStringLiteral("ExpectedOut")},
               {{amount(FDm->TotalIn), amount(FDm->TotalOut), amount(FDm->NetIncome), amount(FDm->RunningTotal),
@@ -311,15 +330,24 @@ void TCliApp::Totals() {
 void TCliApp::Due(bool store) {
     std::vector<std::unique_ptr<TTransaction>> proposals;
     FDm->TryProcessSchedule([&proposals](std::unique_ptr<TTransaction> t) { proposals.push_back(std::move(t)); });
+    if (store) {
+        // One commit for the whole approval: all of it is stored, or (an error) none of it.
+        std::vector<TTransaction*> list;
+        for (const auto& t : proposals)
+            list.push_back(t.get());
+        FDm->AddScheduledTransactions(list);
+    }
     QList<QStringList> rows;
     for (const auto& t : proposals) {
-        const qint64 in = money::ToUnits(t->AmountIn), out = money::ToUnits(t->AmountOut);
-        const int tid = store ? FDm->AddScheduledTransaction(*t) : 0;
-        QStringList row{QString::number(t->AutoId), t->Date.toString(Qt::ISODate),
-                        FDm->GetCategoryNameById(0, t->Category), t->Notes,
-                        display::PlainAmount(in), display::PlainAmount(out), QString::number(t->TransactionType)};
+        QStringList row{QString::number(t->AutoId),
+                        t->Date.toString(Qt::ISODate),
+                        FDm->GetCategoryNameById(0, t->Category),
+                        t->Notes,
+                        display::PlainAmount(display::ShownUnits(t->AmountIn)),
+                        display::PlainAmount(display::ShownUnits(t->AmountOut)),
+                        QString::number(t->TransactionType)};
         if (store)
-            row.prepend(QString::number(tid));
+            row.prepend(QString::number(t->Id));
         rows << row;
     }
     QStringList header{QStringLiteral("atid"), QStringLiteral("tdate"), QStringLiteral("name"),

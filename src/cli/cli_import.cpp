@@ -1,10 +1,10 @@
 #include "cli/cli_import.h"
 
-#include "cli/cli_app.h"
-#include "cli/statement_import.h"
 #include "app/money.h"
+#include "cli/cli_app.h"
 #include "domain/data_module.h"
 #include "domain/display_format.h"
+#include "domain/statement_import.h"
 #include "import/csv_reader.h"
 #include "import/date_helper.h"
 #include "import/statement_reader.h"
@@ -41,7 +41,7 @@ TCSVColumnMap ParseCsvMap(const QString& text) {
         {QStringLiteral("memo"), &map.Description2Field},   {QStringLiteral("amount"), &map.AmountInField},
         {QStringLiteral("debit"), &map.AmountOutField},     {QStringLiteral("credit"), nullptr},
         {QStringLiteral("reference"), &map.ReferenceField}, {QStringLiteral("category"), &map.CategoryField},
-        {QStringLiteral("checknum"), &map.CheckNumField},
+        {QStringLiteral("checknum"), &map.CheckNumField},   {QStringLiteral("debitcredit"), &map.DebitCreditField},
     };
     int credit = -1;
     QSet<QString> seen;
@@ -75,6 +75,38 @@ TCSVColumnMap ParseCsvMap(const QString& text) {
     return map;
 }
 
+int ParseHeaderRow(const QString& text) {
+    if (text.compare(QLatin1String("none"), Qt::CaseInsensitive) == 0)
+        return -2;
+    bool ok = false;
+    const int row = text.toInt(&ok);
+    if (!ok || row < 0 || text.startsWith(u'+'))
+        throw TCliError(
+            QStringLiteral("bad --csv-header: \"%1\" (expected a record number from 0, or none)").arg(text));
+    return row;
+}
+
+TRowReport ReportRows(const QString& file, const QList<TImportProblem>& problems, const std::vector<TImportRow>& rows) {
+    const auto text = [&file](qint64 line, const QString& message) -> QString {
+        return file + (line > 0 ? QStringLiteral(":%1").arg(line) : QString()) + QStringLiteral(": ") +
+               QString(message).replace(u'\n', u' ');
+    };
+    TRowReport report;
+    for (const TImportProblem& p : problems)
+        (p.RowLeftOut ? report.Unreadable : report.Warnings) << text(p.Line, p.Message);
+    for (size_t i = 0; i < rows.size(); ++i) {
+        const TImportRow& row = rows[i];
+        if (row.Status != TImportStatus::Refused)
+            continue;
+        const TTransaction& t = *row.Transaction;
+        const QString what = t.ParsedTransaction ? t.ParsedTransaction->NotesWithoutCategory() : t.Notes;
+        report.Unreadable << text(0, QStringLiteral("transaction %1 (%2 %3): %4")
+                                         .arg(i + 1)
+                                         .arg(t.Date.toString(Qt::ISODate), what, row.Message));
+    }
+    return report;
+}
+
 int HighestColumn(const TCSVColumnMap& map) {
     return std::max({map.DateField, map.CheckNumField, map.AmountInField, map.AmountOutField, map.Description1Field,
                      map.Description2Field, map.ReferenceField, map.CategoryField, map.DebitCreditField});
@@ -90,6 +122,8 @@ QString StatusText(TImportStatus status) {
         return QStringLiteral("new");
     case TImportStatus::Duplicate:
         return QStringLiteral("duplicate");
+    case TImportStatus::Refused:
+        return QStringLiteral("refused");
     case TImportStatus::Skipped:
         break;
     }
@@ -116,6 +150,8 @@ void TCliApp::CheckImportArguments() {
         cli_import::ParseSeparator(Option(QStringLiteral("csv-separator")));
     if (FOptions.contains(QStringLiteral("csv-map")))
         cli_import::ParseCsvMap(Option(QStringLiteral("csv-map")));
+    if (FOptions.contains(QStringLiteral("csv-header")))
+        cli_import::ParseHeaderRow(Option(QStringLiteral("csv-header")));
     const QString budget = Option(QStringLiteral("budget"));
     if (Flag(QStringLiteral("dry-run")) && !budget.isEmpty() && !QFileInfo::exists(budget))
         throw TCliError(QStringLiteral("no budget file %1 (a dry run creates none)").arg(budget));
@@ -131,11 +167,14 @@ void TCliApp::Import() {
                                    FDm->Storage->ReadInteger(QStringLiteral("Import/QIFDateFormat"), 0) != 0 ? 1 : 0);
     if (FOptions.contains(QStringLiteral("csv-separator")))
         options.Separator = cli_import::ParseSeparator(Option(QStringLiteral("csv-separator")));
+    if (FOptions.contains(QStringLiteral("csv-header")))
+        options.HeaderRow = cli_import::ParseHeaderRow(Option(QStringLiteral("csv-header")));
 
     if (StatementKindForFile(file) == skCSV) {
         TCSVTable table;
-        if (!TCSVReader::OpenCSV(file, options.Separator, table, -1, 1))
+        if (!TCSVReader::OpenCSV(file, options.Separator, table, options.HeaderRow == -2 ? -1 : options.HeaderRow, 1))
             throw TCliError(table.Error);
+        const bool hasHeader = table.HasHeader && options.HeaderRow != -2;
         if (FOptions.contains(QStringLiteral("csv-map"))) {
             options.Columns = cli_import::ParseCsvMap(Option(QStringLiteral("csv-map")));
             const int highest = cli_import::HighestColumn(options.Columns);
@@ -144,7 +183,7 @@ void TCliApp::Import() {
                                     .arg(highest)
                                     .arg(table.ColumnNames.size()));
         } else {
-            options.Columns = TCSVReader::GuessColumns(table.HasHeader ? table.ColumnNames : QStringList());
+            options.Columns = TCSVReader::GuessColumns(hasHeader ? table.ColumnNames : QStringList());
             if (options.Columns.DateField < 0 ||
                 (options.Columns.AmountInField < 0 && options.Columns.AmountOutField < 0))
                 throw TCliError(QStringLiteral("the header of %1 names no date and amount columns; give --csv-map")
@@ -156,24 +195,35 @@ void TCliApp::Import() {
     TImportResult result = ReadStatementFile(file, context, options);
     if (!result.Ok)
         throw TCliError(QString(result.Error).replace(u'\n', u' '));
-    QTextStream err(stderr);
-    for (const TImportProblem& p : result.Problems)
-        err << "quillfen-cli: " << file << (p.Line > 0 ? QStringLiteral(":%1").arg(p.Line) : QString()) << ": "
-            << QString(p.Message).replace(u'\n', u' ') << Qt::endl;
 
     TStatementImport import(*FDm);
     import.Prepare(result.Transactions);
     result.Transactions.clear(); // the rows hold them now
 
+    const cli_import::TRowReport report = cli_import::ReportRows(file, result.Problems, import.Rows());
+    const QStringList& unreadable = report.Unreadable;
+    QTextStream err(stderr);
+    const bool skip = Flag(QStringLiteral("skip-unreadable"));
+    for (const QString& w : report.Warnings)
+        err << "quillfen-cli: " << w << Qt::endl;
+    for (const QString& u : unreadable)
+        err << "quillfen-cli: " << u << (skip ? QStringLiteral(" (left out)") : QString()) << Qt::endl;
+    if (!unreadable.isEmpty() && !skip)
+        throw TCliError(QStringLiteral("%1 row(s) of %2 cannot be read; nothing was imported (--skip-unreadable "
+                                       "imports the other rows)")
+                            .arg(unreadable.size())
+                            .arg(file));
+
     if (Flag(QStringLiteral("dry-run"))) {
         QList<QStringList> rows;
         for (const TImportRow& row : import.Rows()) {
             const TTransaction& t = *row.Transaction;
+            const bool shown = row.Status != TImportStatus::Refused;
             rows << QStringList{t.AccountName,
                                 t.Date.toString(Qt::ISODate),
-                                display::PlainAmount(money::ToUnits(t.AmountIn)),
-                                display::PlainAmount(money::ToUnits(t.AmountOut)),
-                                t.Reference,
+                                shown ? display::PlainAmount(money::ToUnits(t.AmountIn)) : QString(),
+                                shown ? display::PlainAmount(money::ToUnits(t.AmountOut)) : QString(),
+                                t.ParsedTransaction ? t.ParsedTransaction->Reference().trimmed() : t.Reference,
                                 FDm->GetCategoryNameById(0, t.Category),
                                 t.Notes,
                                 StatusText(row.Status),
@@ -189,5 +239,6 @@ void TCliApp::Import() {
     PrintRows({QStringLiteral("new"), QStringLiteral("duplicate"), QStringLiteral("uncategorised"),
                QStringLiteral("skipped")},
               {{QString::number(stored), QString::number(import.Count(TImportStatus::Duplicate)),
-                QString::number(import.Uncategorised()), QString::number(import.Count(TImportStatus::Skipped))}});
+                QString::number(import.Uncategorised()),
+                QString::number(import.Count(TImportStatus::Skipped) + import.Count(TImportStatus::Refused))}});
 }

@@ -32,6 +32,15 @@
 // Named parameters of a query: {":name", value}.
 using TParams = QList<QPair<QByteArray, QVariant>>;
 
+// One statement line to look for among the stored transactions (Tdm::CountStoredLines).
+struct TStoredLineQuery {
+    QString Key;
+    QDate Date;
+    qint64 Net = 0; // inflow - outflow in ten-thousandths
+    QString LegacyReference;
+    QStringList LegacyNotes;
+};
+
 class Tdm {
 public:
     // settingsFile: the settings file to use; empty = "quillfen.ini" in the per-user config folder.
@@ -53,16 +62,23 @@ public:
     qint32 SearchImportPattern(const QString& s) const;
     qint32 SearchTransactionReference(const QString& r);
     static QString NormalizeImportPattern(const QString& s);
-    // (data_module_import.cpp) The duplicate check of an unattended import.
+    // (data_module_import.cpp) The duplicate check of the statement import (domain/statement_import.h).
     // A reference as the budget file stores it: trimmed, at most 63 characters.
     static QString StoredReferenceKey(const QString& r);
-    // inflow - outflow in ten-thousandths, the form amounts are compared in.
+    // How the key of a line without a bank id begins (a digest of the line follows).
+    static QString DigestKeyPrefix() { return QStringLiteral("qf1:"); }
+    // inflow - outflow in ten-thousandths, the form amounts are compared in. Throws money::AmountError
+    // for an amount outside the amount range.
     static qint64 NetAmountUnits(const TBaseTransaction& t);
-    // For each transaction: whether a stored one has the same reference (StoredReferenceKey), date
-    // and net amount, that is, the same statement line imported before. A reference alone is not
-    // enough: QIF references are memo texts that repeat, and some banks reuse an OFX FITID for
-    // different transactions. Blank references are never found; engine errors reach the caller.
-    std::vector<bool> FindImportedBefore(const std::vector<const TTransaction*>& list);
+    // For each line: how many stored transactions carry its key as their reference with its date and
+    // net amount, plus (when LegacyReference is set) how many carry LegacyReference with that date,
+    // net amount and one of LegacyNotes. A blank key counts 0. Each look-up is an index search on the
+    // reference; engine errors reach the caller. Runs inside the caller's SQL transaction when there
+    // is one, else in a read transaction of its own.
+    std::vector<int> CountStoredLines(const std::vector<TStoredLineQuery>& lines);
+    // The two look-ups of CountStoredLines (by key; by legacy reference and notes), for checking
+    // their query plan.
+    static QString StoredLineSql(bool legacy);
 
     // ---- query routines -----------------------------------------------------------------------
     // Each returns its "no file" result when no budget file is open; engine errors reach the caller.
@@ -143,8 +159,13 @@ public:
     void LoadTransactionsToMemoryTable(int tid = 0);
     void AssignTransaction(TBaseTransaction& t, const QDate& aDate, int aType, int aCategoryIndex, double anAmount,
                            const QString& aNotes);
+    // Every write of a transaction or schedule first checks both amounts: one that is not a finite
+    // number within the amount range throws money::AmountError (a message the user can read) and
+    // nothing is written.
+    static void CheckAmountRange(const TBaseTransaction& t);
     int AddTransactionToDB(TTransaction& t);
-    // Stores many transactions in one SQL transaction (all or none); sets each Id; returns how many.
+    // Stores many transactions in one SQL transaction (all or none; inside the caller's transaction
+    // when one is open); sets each Id; returns how many.
     int AddTransactionsToDB(const std::vector<TTransaction*>& list);
     void UpdateTransactionInDB(TTransaction& t);
     void DeleteTransaction(int tId);
@@ -233,6 +254,12 @@ public:
     int TryProcessSchedule(const TScheduleItemCallback& ViewCallback, int atid = 0);
     int ProcessSchedule(TMemoryTable* D = nullptr);
     int AddScheduledTransaction(TTransaction& t);
+    // Stores approved proposals in list order, all in one commit (or in the caller's SQL
+    // transaction), moving each schedule's next date past them; returns how many were stored. All or
+    // none: an amount outside the range or an engine error stores nothing and propagates.
+    int AddScheduledTransactions(const std::vector<TTransaction*>& list);
+    // A stored tnext or tend as a date: NULL, unreadable text and the zero date are "no date".
+    static QDate ScheduleDate(const QDate& stored);
     // The date schedule processing treats as today (the clock, unless a test or tool pinned one).
     QDate Today() const { return FToday.isValid() ? FToday : QDate::currentDate(); }
     void SetToday(const QDate& today) { FToday = today; }

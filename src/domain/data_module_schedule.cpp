@@ -7,6 +7,8 @@
 
 #include <QCoreApplication>
 
+#include <optional>
+
 namespace {
 
 // Schedule type code at each position of the type list.
@@ -197,6 +199,7 @@ void Tdm::FillTransactionFromSchedule(const TSchedule& s, TTransaction& t) {
 int Tdm::AddScheduleToDB(TSchedule& t) {
     if (!CheckConnection())
         return 0;
+    CheckAmountRange(t);
     auto row = GetOneForUpdate(QStringLiteral("schedule"), QStringLiteral("atid"), 0);
     row->Append();
     FillScheduleDataset(t, row.get());
@@ -208,6 +211,7 @@ int Tdm::AddScheduleToDB(TSchedule& t) {
 void Tdm::UpdateScheduleInDB(TSchedule& t) {
     if (!CheckConnection() || t.Id <= 0)
         return;
+    CheckAmountRange(t);
     auto row = GetOneForUpdate(QStringLiteral("schedule"), QStringLiteral("atid"), t.Id);
     if (!row->Found())
         return;
@@ -236,16 +240,17 @@ void Tdm::LoadScheduleRows(TMemoryTable& D, bool lookupNames) {
         return;
     while (st->Step()) {
         const int code = st->Int(3);
-        QDate next = st->Date(1);
-        if (!next.isValid())
-            next = Today();
-        const QDate end = st->Date(2);
+        // NULL, the zero date and unreadable text all mean "no next date": the schedule proposes
+        // nothing until the user sets one (a made-up date would make a new transaction at every
+        // approval, since nothing moves a NULL on).
+        const QDate next = ScheduleDate(st->Date(1));
+        const QDate end = ScheduleDate(st->Date(2));
         QVector<QVariant> v(11);
         v[0] = st->Int64(0);
         v[1] = st->IsNull(7) ? QVariant() : QVariant(st->Int64(7));
         v[2] = lookupNames ? st->Text(10) : QString();
         v[3] = st->IsNull(3) ? QVariant() : QVariant(qint64(code));
-        v[4] = next;
+        v[4] = next.isValid() ? QVariant(next) : QVariant();
         v[5] = end.isValid() && code != kRandomSchedule ? QVariant(end) : QVariant();
         v[6] = st->Text(8);
         v[7] = st->Int64(4);
@@ -258,10 +263,10 @@ void Tdm::LoadScheduleRows(TMemoryTable& D, bool lookupNames) {
 
 void Tdm::LoadrecurringToMemoryTable(int atid) {
     TMemoryTable& T = *tmSchedule;
+    // Reading the schedules changes nothing in the budget file, so it leaves Dirty alone: a run that
+    // only looks ends without a backup copy pushing an older one out of the history.
     T.Reload(
         QStringLiteral("atid"), atid, [&] { LoadScheduleRows(T, true); }, [this] { SortMemoryDatasetRecurringLast(); });
-    // Filling the table counts as a change of it, as it always has.
-    Dirty = true;
 }
 
 void Tdm::RefreshRecurring(int) {
@@ -307,8 +312,8 @@ int Tdm::ProcessScheduleItem(TMemoryTable& D, int atid, bool TryOnly, const TSch
     const int code = static_cast<int>(D.AsInteger(QStringLiteral("stype")));
     if (code == kRandomSchedule || D.AsInteger(QStringLiteral("hold")) != 0)
         return 0;
-    QDate cur = D.AsDate(QStringLiteral("tnext"));
-    const QDate end = D.AsDate(QStringLiteral("tend"));
+    QDate cur = ScheduleDate(D.AsDate(QStringLiteral("tnext")));
+    const QDate end = ScheduleDate(D.AsDate(QStringLiteral("tend")));
     const QDate today = Today();
     const double inflow = D.AsMoney(QStringLiteral("inflow"));
     const double outflow = D.AsMoney(QStringLiteral("outflow"));
@@ -317,11 +322,17 @@ int Tdm::ProcessScheduleItem(TMemoryTable& D, int atid, bool TryOnly, const TSch
     const QString notes = D.AsText(QStringLiteral("notes"));
     const int row = D.CurrentRow();
 
-    // In storing mode the occurrences and the schedule's new next date are one commit, so a
-    // schedule is never caught up twice.
-    std::unique_ptr<store::TransactionGuard> guard;
-    if (!TryOnly && CheckConnection())
-        guard = std::make_unique<store::TransactionGuard>(*dbConnection);
+    // In storing mode the occurrences and the schedule's new next date are one commit (or part of
+    // the caller's), so a schedule is never caught up twice; an amount outside the range stores none.
+    std::optional<store::TransactionGuard> guard;
+    if (!TryOnly && CheckConnection()) {
+        TSchedule amounts;
+        amounts.AmountIn = inflow;
+        amounts.AmountOut = outflow;
+        CheckAmountRange(amounts);
+        if (!dbConnection->InTransaction())
+            guard.emplace(*dbConnection);
+    }
     int count = 0;
     while (count < kMaxOccurrences) {
         if (!cur.isValid() || cur > today || (end.isValid() && cur > end))
@@ -409,17 +420,36 @@ int Tdm::ProcessSchedule(TMemoryTable* D) {
 }
 
 int Tdm::AddScheduledTransaction(TTransaction& t) {
-    if (!CheckConnection())
+    return AddScheduledTransactions({&t}) > 0 ? t.Id : 0;
+}
+
+int Tdm::AddScheduledTransactions(const std::vector<TTransaction*>& list) {
+    if (!CheckConnection() || list.empty())
         return 0;
-    store::TransactionGuard guard(*dbConnection);
-    const int tid = AddTransactionToDB(t);
-    if (tid > 0) {
-        const QDate next = GetNextScheduleDate(t.Date, t.AutoScheduleId);
-        if (next.isValid())
-            ExecuteSql(QStringLiteral("UPDATE schedule SET tnext = :tnext WHERE atid = :atid AND tnext < :tnext"),
-                       {{":tnext", next}, {":atid", t.AutoId}});
-        Dirty = true;
+    std::optional<store::TransactionGuard> guard;
+    if (!dbConnection->InTransaction())
+        guard.emplace(*dbConnection);
+    const int count = AddTransactionsToDB(list);
+    // The next date only moves forward, so a stale proposal never moves it back.
+    store::Statement st = dbConnection->Prepare(
+        QStringLiteral("UPDATE schedule SET tnext = :tnext WHERE atid = :atid AND tnext < :tnext"));
+    for (const TTransaction* t : list) {
+        const QDate next = GetNextScheduleDate(t->Date, t->AutoScheduleId);
+        if (t->Id <= 0 || !next.isValid())
+            continue;
+        st.Reset();
+        st.Bind(":tnext", next).Bind(":atid", t->AutoId);
+        st.Exec();
     }
-    guard.Commit();
-    return tid;
+    st = store::Statement();
+    if (guard)
+        guard->Commit();
+    Dirty = true;
+    return count;
+}
+
+QDate Tdm::ScheduleDate(const QDate& stored) {
+    // The zero date of the budget file's date type (30 December 1899) and anything before it.
+    static const QDate zero(1899, 12, 30);
+    return stored.isValid() && stored > zero ? stored : QDate();
 }

@@ -4,6 +4,7 @@
 #include "app/money.h"
 #include "domain/data_module.h"
 #include "domain/display_format.h"
+#include "domain/sum_guard.h"
 
 #include <map>
 #include <optional>
@@ -237,10 +238,11 @@ void Tdm::RefreshActualTotals() {
         QStringLiteral("SELECT tdate, catid, sum(inflow) AS inflow, sum(outflow) AS outflow FROM transactions "
                        "WHERE tdate >= :from_date AND tdate < :to_date GROUP BY tdate, catid"),
         {{":from_date", ShownMonthsStart()}, {":to_date", ShownMonthsEnd()}});
-    while (st->Step()) {
+    // Every sum goes through AddUnits: a total that does not fit is an error, never a wrapped number.
+    while (sums::Guard([&] { return st->Step(); })) {
         const int day = st->Date(0).day();
-        const qint64 in = st->Int64(2);
-        const qint64 out = st->Int64(3);
+        const qint64 in = sums::UnitsFromValue(st->Value(2));
+        const qint64 out = sums::UnitsFromValue(st->Value(3));
         auto it = std::find_if(days.begin(), days.end(), [day](const auto& d) { return d.first == day; });
         if (it == days.end()) {
             days.emplace_back(day, DaySums());
@@ -248,13 +250,13 @@ void Tdm::RefreshActualTotals() {
         }
         const TCategory* c = GetCategoryById(0, st->Int(1));
         if (c && c->CategoryType == ctIncomeCategory) {
-            it->second.income += in;
+            it->second.income = money::AddUnits(it->second.income, in);
         } else {
-            it->second.expense += out;
-            it->second.refund += in;
+            it->second.expense = money::AddUnits(it->second.expense, out);
+            it->second.refund = money::AddUnits(it->second.refund, in);
         }
-        totalIn += in;
-        totalOut += out;
+        totalIn = money::AddUnits(totalIn, in);
+        totalOut = money::AddUnits(totalOut, out);
     }
     for (const auto& [day, sums] : days) {
         TDailyTotal& d = DailyTotals.Add(day);
@@ -264,7 +266,7 @@ void Tdm::RefreshActualTotals() {
     }
     TotalIn = money::FromUnits(totalIn);
     TotalOut = money::FromUnits(totalOut);
-    NetIncome = money::FromUnits(totalIn - totalOut);
+    NetIncome = money::FromUnits(money::SubtractUnits(totalIn, totalOut));
     RunningTotal = money::FromUnits(NetBefore(ShownMonthsEnd()));
 }
 
@@ -283,8 +285,8 @@ bool Tdm::GetExpectedTotals(const QDate& aDate, double& ExpectedInResult, double
     const QDate monthEnd = monthStart.addMonths(1).addDays(-1);
     qint64 in = 0, out = 0;
     while (st->Step()) {
-        QDate occ = st->Date(0);
-        const QDate end = st->Date(1);
+        QDate occ = ScheduleDate(st->Date(0));
+        const QDate end = ScheduleDate(st->Date(1));
         const int code = st->Int(2);
         const qint64 inflow = st->Int64(3);
         const qint64 outflow = st->Int64(4);
@@ -292,8 +294,8 @@ bool Tdm::GetExpectedTotals(const QDate& aDate, double& ExpectedInResult, double
             if (occ > monthEnd || (end.isValid() && occ > end))
                 break;
             if (occ >= monthStart) {
-                in += inflow;
-                out += outflow;
+                in = money::AddUnits(in, inflow);
+                out = money::AddUnits(out, outflow);
             }
             const QDate next = GetNextScheduleDate(occ, code);
             if (!next.isValid() || occ >= next || (end.isValid() && occ >= end))
@@ -327,9 +329,11 @@ void Tdm::FillMonthSums() {
     // aggregate or column function here costs on each of the rows, not on each day.
     auto st = GetDataSet(
         QStringLiteral("SELECT tdate, sum(inflow - outflow) FROM transactions GROUP BY tdate"));
-    while (st->Step())
-        if (const std::optional<QByteArray> key = MonthKey(st->Value(0)))
-            FMonthSums[*key] += st->Int64(1);
+    while (sums::Guard([&] { return st->Step(); }))
+        if (const std::optional<QByteArray> key = MonthKey(st->Value(0))) {
+            qint64& month = FMonthSums[*key];
+            month = money::AddUnits(month, sums::UnitsFromValue(st->Value(1)));
+        }
     FMonthSumsStamp = stamp;
 }
 
@@ -345,23 +349,30 @@ qint64 Tdm::NetBefore(const QDate& date) {
     // Inside an open SQL transaction what we read may yet be rolled back, which no counter would
     // tell; a date that is not written as YYYY-MM-DD has no month to split at. Both ask the file.
     if (dbConnection->InTransaction() || bound.size() != 10)
-        return GetOne(QStringLiteral("SELECT sum(inflow - outflow) FROM transactions WHERE tdate < :date"), QString(),
-                      {{":date", date}})
-            .toLongLong();
-    if (!FMonthSumsStamp || !(*FMonthSumsStamp == dbConnection->Changes()))
-        FillMonthSums();
+        return sums::UnitsFromValue(sums::Guard([&] {
+            return GetOne(QStringLiteral("SELECT sum(inflow - outflow) FROM transactions WHERE tdate < :date"),
+                          QString(), {{":date", date}});
+        }));
+    if (!FMonthSumsStamp || !(*FMonthSumsStamp == dbConnection->Changes())) {
+        try {
+            FillMonthSums();
+        } catch (...) {
+            DropMonthSums(); // half-filled sums are no sums
+            throw;
+        }
+    }
     // Every stored text before the month of date sorts before date; the texts from "YYYY-MM" up to
     // date itself (the days of its own month before it) come straight from the index.
     const QString month = bound.left(7);
     const QByteArray monthKey = month.toUtf8();
     qint64 net = 0;
     for (auto it = FMonthSums.cbegin(); it != FMonthSums.cend() && it->first < monthKey; ++it)
-        net += it->second;
-    net += GetOne(QStringLiteral("SELECT sum(inflow - outflow) FROM transactions WHERE tdate >= :month AND "
-                                 "tdate < :date"),
-                  QString(), {{":month", month}, {":date", date}})
-               .toLongLong();
-    return net;
+        net = money::AddUnits(net, it->second);
+    return money::AddUnits(net, sums::UnitsFromValue(sums::Guard([&] {
+                               return GetOne(QStringLiteral("SELECT sum(inflow - outflow) FROM transactions WHERE "
+                                                            "tdate >= :month AND tdate < :date"),
+                                             QString(), {{":month", month}, {":date", date}});
+                           })));
 }
 
 QString Tdm::GetCTypeIdNameInReport(int ctypeid) const {

@@ -7,6 +7,8 @@
 #include <QDateTime>
 #include <QLocale>
 
+#include <optional>
+
 namespace {
 
 QDate VariantDate(const QVariant& v) {
@@ -134,9 +136,15 @@ void Tdm::AssignTransaction(TBaseTransaction& t, const QDate& aDate, int aType, 
     t.Notes = aNotes;
 }
 
+void Tdm::CheckAmountRange(const TBaseTransaction& t) {
+    money::CheckRange(t.AmountIn);
+    money::CheckRange(t.AmountOut);
+}
+
 int Tdm::AddTransactionToDB(TTransaction& t) {
     if (!CheckConnection())
         return 0;
+    CheckAmountRange(t);
     auto row = GetOneForUpdate(QStringLiteral("transactions"), QStringLiteral("tid"), 0);
     row->Append();
     FillTransactionDataset(t, row.get(), false);
@@ -148,7 +156,11 @@ int Tdm::AddTransactionToDB(TTransaction& t) {
 int Tdm::AddTransactionsToDB(const std::vector<TTransaction*>& list) {
     if (!CheckConnection() || list.empty())
         return 0;
-    store::TransactionGuard guard(*dbConnection);
+    for (const TTransaction* t : list)
+        CheckAmountRange(*t);
+    std::optional<store::TransactionGuard> guard;
+    if (!dbConnection->InTransaction())
+        guard.emplace(*dbConnection);
     store::Statement st = dbConnection->Prepare(QStringLiteral(
         "INSERT INTO transactions (tdate, inflow, outflow, catid, typeid, atid, notes, reference, stamp) "
         "VALUES (:tdate, :inflow, :outflow, :catid, :typeid, :atid, :notes, :reference, :stamp)"));
@@ -157,8 +169,8 @@ int Tdm::AddTransactionsToDB(const std::vector<TTransaction*>& list) {
     try {
         for (TTransaction* t : list) {
             st.Bind(":tdate", t->Date)
-                .BindMoney(":inflow", t->AmountIn)
-                .BindMoney(":outflow", t->AmountOut)
+                .Bind(":inflow", money::ToUnits(t->AmountIn))
+                .Bind(":outflow", money::ToUnits(t->AmountOut))
                 .Bind(":catid", t->Category)
                 .Bind(":typeid", t->TransactionType)
                 .Bind(":atid", t->AutoId)
@@ -169,7 +181,8 @@ int Tdm::AddTransactionsToDB(const std::vector<TTransaction*>& list) {
             t->Id = static_cast<qint32>(dbConnection->LastInsertId());
             ++count;
         }
-        guard.Commit();
+        if (guard)
+            guard->Commit();
     } catch (...) {
         for (TTransaction* t : list)
             t->Id = 0;
@@ -182,6 +195,7 @@ int Tdm::AddTransactionsToDB(const std::vector<TTransaction*>& list) {
 void Tdm::UpdateTransactionInDB(TTransaction& t) {
     if (!CheckConnection() || t.Id <= 0)
         return;
+    CheckAmountRange(t);
     auto row = GetOneForUpdate(QStringLiteral("transactions"), QStringLiteral("tid"), t.Id);
     if (!row->Found())
         return;
@@ -354,23 +368,29 @@ bool Tdm::FillTransactionDataset(const TTransaction& t, store::TUpdatableRow* d,
 void Tdm::FixTransactionType(TBaseTransaction& T) const {
     if (T.TransactionType == ttExpense || T.TransactionType == ttIncome || T.TransactionType == ttRefund)
         return;
-    const qint64 in = money::ToUnits(T.AmountIn);
-    const qint64 out = money::ToUnits(T.AmountOut);
+    // Records read back from a file may hold amounts no entry path accepts today; they are still read
+    // as they are (display::ShownUnits never refuses one), and only a net that fits is folded.
+    const qint64 in = display::ShownUnits(T.AmountIn);
+    const qint64 out = display::ShownUnits(T.AmountOut);
+    const bool inLarger = in > out;
     if (const TCategory* c = GetCategoryById(0, T.Category)) {
         // A category of an odd stored type counts as an expense category, as in the category lists.
         if (c->CategoryType == ctIncomeCategory)
             T.TransactionType = ttIncome;
         else
-            T.TransactionType = in - out > 0 ? ttRefund : ttExpense;
+            T.TransactionType = inLarger ? ttRefund : ttExpense;
     } else {
-        T.TransactionType = in - out > 0 ? ttIncome : ttExpense;
+        T.TransactionType = inLarger ? ttIncome : ttExpense;
     }
+    qint64 net = 0;
     if (in != 0 && out != 0) {
         if (T.TransactionType == ttIncome || T.TransactionType == ttRefund) {
-            T.AmountIn = money::FromUnits(in - out);
-            T.AmountOut = 0;
-        } else {
-            T.AmountOut = money::FromUnits(out - in);
+            if (!__builtin_sub_overflow(in, out, &net)) {
+                T.AmountIn = money::FromUnits(net);
+                T.AmountOut = 0;
+            }
+        } else if (!__builtin_sub_overflow(out, in, &net)) {
+            T.AmountOut = money::FromUnits(net);
             T.AmountIn = 0;
         }
     }

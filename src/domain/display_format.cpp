@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdlib>
+#include <limits>
 
 namespace display {
 
@@ -57,30 +58,46 @@ Section ParseSection(const QString& text) {
     return s;
 }
 
-// magnitude in ten-thousandths, rounded half away from zero to `decimals` places (0..4).
-qint64 RoundUnits(qint64 magnitude, int decimals) {
-    qint64 step = 1;
+// magnitude in ten-thousandths, rounded half away from zero to `decimals` places (0..4). Unsigned,
+// so that the magnitude of every 64-bit amount (the most negative one included) has a value.
+quint64 RoundUnits(quint64 magnitude, int decimals) {
+    quint64 step = 1;
     for (int i = decimals; i < 4; ++i)
         step *= 10;
     return (magnitude + step / 2) / step * step;
 }
 
-QString Render(const Section& s, qint64 magnitude, const QLocale& locale) {
+quint64 Magnitude(qint64 units) {
+    return units < 0 ? 0 - static_cast<quint64>(units) : static_cast<quint64>(units);
+}
+
+// The digits of a magnitude rounded to `decimals` places: the whole part and the decimals (exactly
+// `decimals` of them).
+struct Digits {
+    QString whole;
+    QString fraction;
+};
+
+Digits UnitDigits(quint64 magnitude, int decimals) {
+    const quint64 rounded = RoundUnits(magnitude, decimals);
+    return {QString::number(rounded / money::kScale),
+            QStringLiteral("%1").arg(rounded % money::kScale, 4, 10, QLatin1Char('0')).left(decimals)};
+}
+
+QString Render(const Section& s, Digits digits, const QLocale& locale) {
     if (!s.hasDigits)
         return s.prefix;
-    const int decimals = std::min(s.maxDecimals, 4);
-    const qint64 rounded = RoundUnits(magnitude, decimals);
-    QString intPart = QString::number(rounded / money::kScale);
+    QString intPart = digits.whole;
     if (intPart == u"0" && s.minInt == 0)
         intPart.clear();
     while (intPart.size() < s.minInt)
         intPart.prepend(u'0');
     if (s.grouping && intPart.size() > 3) {
         const QString group = locale.groupSeparator();
-        for (int pos = intPart.size() - 3; pos > 0; pos -= 3)
+        for (auto pos = intPart.size() - 3; pos > 0; pos -= 3)
             intPart.insert(pos, group);
     }
-    QString frac = QStringLiteral("%1").arg(rounded % money::kScale, 4, 10, QLatin1Char('0')).left(decimals);
+    QString frac = digits.fraction;
     while (frac.size() > s.minDecimals && frac.endsWith(u'0'))
         frac.chop(1);
     QString result = s.prefix + intPart;
@@ -88,6 +105,15 @@ QString Render(const Section& s, qint64 magnitude, const QLocale& locale) {
         result += locale.decimalPoint() + frac;
     return result + s.suffix;
 }
+
+QString Render(const Section& s, quint64 magnitude, const QLocale& locale) {
+    return Render(s, UnitDigits(magnitude, std::min(s.maxDecimals, 4)), locale);
+}
+
+// 2^63: every double below it in magnitude has its ten-thousandths in 64 bits.
+constexpr double kUnitLimit = 9223372036854775808.0;
+// 2^53: below it every whole number is a double.
+constexpr double kExactLimit = 9007199254740992.0;
 
 } // namespace
 
@@ -97,7 +123,7 @@ QString FormatUnits(const QString& pattern, qint64 units, const QLocale& locale)
     const bool hasNegative = parts.size() > 1;
     const bool hasZero = parts.size() > 2;
     const Section negative = hasNegative ? ParseSection(parts.at(1)) : positive;
-    const qint64 magnitude = units < 0 ? -units : units;
+    const quint64 magnitude = Magnitude(units);
     const Section& shown = units < 0 ? negative : positive;
     const int decimals = std::min(shown.hasDigits ? shown.maxDecimals : 4, 4);
     if (RoundUnits(magnitude, decimals) == 0 && hasZero)
@@ -112,11 +138,34 @@ QString FormatUnits(const QString& pattern, qint64 units, const QLocale& locale)
 QString FormatFloat(const QString& pattern, double value, const QLocale& locale) {
     if (!std::isfinite(value))
         return QString();
-    return FormatUnits(pattern, money::ToUnits(value), locale);
+    // Up to 2^53 ten-thousandths a double holds every ten-thousandth exactly, and the amount is
+    // formatted as the exact amount it stands for. Beyond, a double has no exact cents (and beyond
+    // 2^63 no 64-bit amount at all): its own digits are shown, all of them.
+    if (std::abs(value) * static_cast<double>(money::kScale) < kExactLimit)
+        return FormatUnits(pattern, ShownUnits(value), locale);
+    const QStringList parts = pattern.split(u';');
+    const Section& shown = value < 0 && parts.size() > 1 ? ParseSection(parts.at(1)) : ParseSection(parts.value(0));
+    const int decimals = std::min(shown.maxDecimals, 4);
+    const QString text = QString::number(std::abs(value), 'f', decimals);
+    const qsizetype point = text.indexOf(u'.');
+    const Digits digits{point < 0 ? text : text.left(point), point < 0 ? QString() : text.mid(point + 1)};
+    const QString rendered = Render(shown, digits, locale);
+    return value < 0 && parts.size() < 2 ? locale.negativeSign() + rendered : rendered;
+}
+
+qint64 ShownUnits(double value) {
+    if (std::isnan(value))
+        return 0;
+    const double units = std::round(value * static_cast<double>(money::kScale));
+    if (units >= kUnitLimit)
+        return std::numeric_limits<qint64>::max();
+    if (units < -kUnitLimit)
+        return std::numeric_limits<qint64>::min();
+    return static_cast<qint64>(units);
 }
 
 QString PlainAmount(qint64 units) {
-    const qint64 magnitude = RoundUnits(units < 0 ? -units : units, 2);
+    const quint64 magnitude = RoundUnits(Magnitude(units), 2);
     return QStringLiteral("%1%2.%3")
         .arg(units < 0 && magnitude != 0 ? QStringLiteral("-") : QString())
         .arg(magnitude / money::kScale)

@@ -30,6 +30,10 @@ inline QString FormatAmount(double value, const QLocale& locale = QLocale()) {
 
 // A plain machine-readable amount: point, two decimals, leading minus ("-1234.50").
 QString PlainAmount(qint64 units);
+// An amount that is already held (read from the budget file, or a sum of such) in ten-thousandths,
+// for showing it. Unlike money::ToUnits it never refuses a value: whatever a file holds can be shown.
+// Beyond what 64 bits hold it is pinned to the largest value of its sign; not a number gives 0.
+qint64 ShownUnits(double value);
 
 // The locale's short date ("3/4/2011" in the United States).
 QString ShortDate(const QDate& date, const QLocale& locale = QLocale());

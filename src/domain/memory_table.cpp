@@ -53,8 +53,9 @@ QVariant TMemoryTable::Normalize(const TFieldDef& field, const QVariant& value) 
     case TFieldKind::Integer:
         return value.toLongLong();
     case TFieldKind::Money:
+        // A view shows what it is given; whether an amount may be stored is the store's question.
         if (value.typeId() == QMetaType::Double || value.typeId() == QMetaType::Float)
-            return money::ToUnits(value.toDouble());
+            return display::ShownUnits(value.toDouble());
         return value.toLongLong();
     case TFieldKind::Float:
         return value.toDouble();
@@ -158,7 +159,7 @@ qint64 TMemoryTable::AsUnits(const QString& field) const {
     const QVariant v = Value(FCurrent, f);
     if (f >= 0 && FFields.at(f).Kind == TFieldKind::Money)
         return v.toLongLong();
-    return money::ToUnits(v.toDouble());
+    return display::ShownUnits(v.toDouble());
 }
 
 QDate TMemoryTable::AsDate(const QString& field) const {

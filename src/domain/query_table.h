@@ -29,11 +29,14 @@ public:
     bool HasParam(const QByteArray& name) const { return FParams.contains(name); }
 
     bool Active() const { return FActive; }
-    // Runs the query and replaces the rows. Engine errors reach the caller, leaving the table empty.
+    // Runs the query and replaces the rows. Engine errors reach the caller, leaving the table empty;
+    // a sum too large for 64 bits reaches it as money::AmountError.
     void Open(store::Database& db);
     void Close();
 
 private:
+    void Fill(store::Database& db, int keepRow);
+
     QString FSql;
     QMap<QByteArray, QVariant> FParams;
     bool FActive = false;

@@ -1,5 +1,6 @@
 #include "ui/crash_reporter.h"
 
+#include "app/money.h"
 #include "app/user_prompt.h"
 #include "app/utilities.h"
 
@@ -95,6 +96,11 @@ void ReportUnhandledError(const QString& errorText) {
 bool RunGuarded(const std::function<bool()>& dispatch) {
     try {
         return dispatch();
+    } catch (const money::AmountError& e) {
+        // An amount refused at the store or a total too large to calculate: nothing was written, and
+        // the message says all there is to say. No crash report for it.
+        ShowMessageBox(e.Message(), mb::ICONERROR);
+        return false;
     } catch (...) {
         ReportUnhandledError(DescribeException(std::current_exception()));
         return false;

@@ -24,6 +24,7 @@ QString DescribeException(const std::exception_ptr& error);
 void ReportUnhandledError(const QString& errorText);
 
 // Runs dispatch; an exception escaping it is reported and swallowed, and the result is then false.
+// money::AmountError (an amount refused, a total too large) is shown as its message, without a report.
 bool RunGuarded(const std::function<bool()>& dispatch);
 
 // Makes std::terminate (an exception escaping main or a noexcept function) report before aborting.

@@ -184,6 +184,46 @@ TEST_F(StoreTest, EndOfRunBacksUpAChangedFileAndItStaysEncrypted) {
     EXPECT_EQ(ReadContent(copy, QStringLiteral("pw")).rows, 9);
 }
 
+// Looking changes nothing: four runs that only read must not push the older copies out of the
+// history with copies of an unchanged file.
+TEST_F(StoreTest, ARunThatOnlyLooksEndsWithoutABackupCopy) {
+    const QString name = Path(QStringLiteral("look.qfdb"));
+    {
+        auto dm = MakeDm();
+        UseFile(*dm, name);
+        dm->SaveBudgetFiles();
+        dm->SetDefaultBudgetFileName(dm->CurrentBudgetFile);
+    }
+    {
+        store::Database db;
+        db.Open(name, QString());
+        db.Execute(QStringLiteral("INSERT INTO schedule (tnext, stype, inflow, outflow, typeid, hold) "
+                                  "VALUES ('2023-01-05', 1, 0, 10000, 1, 0)"));
+    }
+    for (int run = 0; run < 4; ++run) {
+        auto dm = MakeDm();
+        ASSERT_TRUE(dm->DataModuleCreate());
+        // What the main window reads when it shows a month, the recurring tab and the due proposals.
+        dm->UpdateMonth(QDate(2023, 1, 15));
+        dm->RefreshTransactions();
+        dm->RefreshRecurring();
+        dm->RefreshCategories();
+        dm->RefreshActualTotals();
+        dm->RefreshExpectedTotals();
+        dm->getDueScheduleCount();
+        dm->TryProcessSchedule([](std::unique_ptr<TTransaction>) {});
+        EXPECT_FALSE(dm->Dirty) << "run " << run;
+    }
+    EXPECT_TRUE(Copies(BackupFolder()).isEmpty()) << Copies(BackupFolder()).join(u' ').toStdString();
+    {
+        auto dm = MakeDm();
+        ASSERT_TRUE(dm->DataModuleCreate());
+        dm->RefreshRecurring();
+        dm->DeleteTransaction(1);
+    }
+    EXPECT_EQ(Copies(BackupFolder()).size(), 1);
+}
+
 TEST_F(StoreTest, CompactKeepsThePasswordAndEveryRow) {
     struct Case {
         const char* title;

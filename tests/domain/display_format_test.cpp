@@ -2,6 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include <climits>
+#include <limits>
+
 using namespace display;
 
 namespace {
@@ -56,4 +59,27 @@ TEST(DisplayFormat, PlainAmountsForMachines) {
     EXPECT_EQ(PlainAmount(-12345678), QStringLiteral("-1234.57"));
     EXPECT_EQ(PlainAmount(0), QStringLiteral("0.00"));
     EXPECT_EQ(PlainAmount(-40), QStringLiteral("0.00"));
+}
+
+// What a budget file may hold beyond the amount range (older versions wrapped overflowing amounts to
+// the most negative 64-bit number) is shown in full, never refused and never cut.
+TEST(DisplayFormat, AmountsBeyondTheRangeAreShownInFull) {
+    const QLocale us(QLocale::English, QLocale::UnitedStates);
+    const QString amount = AmountFormat();
+    EXPECT_EQ(FormatUnits(amount, LLONG_MIN, us), QStringLiteral("-922,337,203,685,477.58"));
+    EXPECT_EQ(FormatUnits(amount, LLONG_MAX, us), QStringLiteral("922,337,203,685,477.58"));
+    // Beyond 2^53 ten-thousandths a double has no exact cents: its own digits, all of them.
+    EXPECT_EQ(FormatFloat(amount, -922337203685477.0, us), QStringLiteral("-922,337,203,685,477.00"));
+    EXPECT_EQ(FormatFloat(amount, -922337203685477.625, us).left(21), QStringLiteral("-922,337,203,685,477."));
+    EXPECT_EQ(FormatFloat(amount, 900719925474.09, us), QStringLiteral("900,719,925,474.09"));
+    EXPECT_EQ(FormatFloat(amount, 1e20, us), QStringLiteral("100,000,000,000,000,000,000.00"));
+    EXPECT_EQ(FormatFloat(amount, -1e30, us), QStringLiteral("-1,000,000,000,000,000,019,884,624,838,656.00"));
+    EXPECT_EQ(FormatFloat(SearchFormat(), 1e20, us), QStringLiteral("100000000000000000000"));
+    EXPECT_EQ(FormatFloat(amount, std::numeric_limits<double>::quiet_NaN(), us), QString());
+    EXPECT_EQ(PlainAmount(LLONG_MIN), QStringLiteral("-922337203685477.58"));
+    EXPECT_EQ(PlainAmount(LLONG_MAX), QStringLiteral("922337203685477.58"));
+    EXPECT_EQ(ShownUnits(-922337203685477.58), LLONG_MIN); // its nearest double is beyond: pinned
+    EXPECT_EQ(ShownUnits(1e30), LLONG_MAX);
+    EXPECT_EQ(ShownUnits(-1e30), LLONG_MIN);
+    EXPECT_EQ(ShownUnits(std::numeric_limits<double>::quiet_NaN()), 0);
 }

@@ -72,7 +72,7 @@ TEST_F(ImportPatterns, ReferenceLookUpIsExactAndSafe) {
     EXPECT_EQ(dm->CategoryImportPatterns.Count(), 0);
 }
 
-TEST_F(ImportPatterns, ImportedBeforeMeansSameReferenceDateAndNetAmount) {
+TEST_F(ImportPatterns, StoredLinesAreCountedBySameReferenceDateAndNetAmount) {
     const auto make = [](const char* reference, const QDate& date, double in, double out) {
         auto t = std::make_unique<TTransaction>();
         t->Date = date;
@@ -87,31 +87,49 @@ TEST_F(ImportPatterns, ImportedBeforeMeansSameReferenceDateAndNetAmount) {
     auto stored1 = make("FIT-1", day, 0, 12.5);
     auto stored2 = make("", day, 0, 3);
     auto stored3 = make(longReference.toLatin1().constData(), day, 7, 0);
-    ASSERT_EQ(dm->AddTransactionsToDB({stored1.get(), stored2.get(), stored3.get()}), 3);
+    auto stored4 = make("TWICE", day, 0, 1);
+    auto stored5 = make("TWICE", day, 0, 1);
+    auto legacy = make("REF9", day, 0, 4);
+    legacy->Notes = QStringLiteral("Shop: memo REF9");
+    ASSERT_EQ(dm->AddTransactionsToDB(
+                  {stored1.get(), stored2.get(), stored3.get(), stored4.get(), stored5.get(), legacy.get()}),
+              6);
 
+    const auto line = [](const QString& key, const QDate& date, qint64 net, const QString& legacyReference = QString(),
+                         const QStringList& legacyNotes = {}) {
+        return TStoredLineQuery{key, date, net, legacyReference, legacyNotes};
+    };
     const struct {
         const char* name;
-        std::unique_ptr<TTransaction> t;
-        bool found;
+        TStoredLineQuery line;
+        int count;
     } cases[] = {
-        {"same line", make("FIT-1", day, 0, 12.5), true},
-        {"blanks around the reference", make("  FIT-1 ", day, 0, 12.5), true},
-        {"other date", make("FIT-1", day.addDays(1), 0, 12.5), false},
-        {"other amount", make("FIT-1", day, 0, 12.4), false},
-        {"money in instead of out", make("FIT-1", day, 12.5, 0), false},
-        {"other reference", make("FIT-2", day, 0, 12.5), false},
-        {"no reference", make("", day, 0, 3), false},
-        {"long reference, stored cut", make((longReference + QStringLiteral("more")).toLatin1().constData(), day, 7, 0),
-         true},
-        {"apostrophe", make("' OR '1'='1", day, 0, 12.5), false},
+        {"same line", line(QStringLiteral("FIT-1"), day, -125000), 1},
+        {"other date", line(QStringLiteral("FIT-1"), day.addDays(1), -125000), 0},
+        {"other amount", line(QStringLiteral("FIT-1"), day, -124000), 0},
+        {"money in instead of out", line(QStringLiteral("FIT-1"), day, 125000), 0},
+        {"other reference", line(QStringLiteral("FIT-2"), day, -125000), 0},
+        {"no reference", line(QString(), day, -30000), 0},
+        {"long reference, stored cut",
+         line(Tdm::StoredReferenceKey(longReference + QStringLiteral("more")), day, 70000), 1},
+        {"stored twice", line(QStringLiteral("TWICE"), day, -10000), 2},
+        {"apostrophe", line(QStringLiteral("' OR '1'='1"), day, -125000), 0},
+        {"legacy reference with its notes",
+         line(QStringLiteral("qf1:new"), day, -40000, QStringLiteral("REF9"),
+              {QStringLiteral("x"), QStringLiteral("Shop: memo REF9")}),
+         1},
+        {"legacy reference, other notes",
+         line(QStringLiteral("qf1:new"), day, -40000, QStringLiteral("REF9"),
+              {QStringLiteral("x"), QStringLiteral("y")}),
+         0},
     };
-    std::vector<const TTransaction*> list;
+    std::vector<TStoredLineQuery> lines;
     for (const auto& c : cases)
-        list.push_back(c.t.get());
-    const std::vector<bool> found = dm->FindImportedBefore(list);
-    ASSERT_EQ(found.size(), list.size());
-    for (size_t i = 0; i < list.size(); ++i)
-        EXPECT_EQ(found[i], cases[i].found) << cases[i].name;
+        lines.push_back(c.line);
+    const std::vector<int> counts = dm->CountStoredLines(lines);
+    ASSERT_EQ(counts.size(), lines.size());
+    for (size_t i = 0; i < lines.size(); ++i)
+        EXPECT_EQ(counts[i], cases[i].count) << cases[i].name;
     // The look-ups leave no transaction open behind them.
-    EXPECT_EQ(dm->AddTransactionsToDB({cases[0].t.get()}), 1);
+    EXPECT_EQ(dm->AddTransactionsToDB({stored1.get()}), 1);
 }

@@ -1,5 +1,7 @@
 #include "budget_fixture.h"
 
+#include <sqlcipher/sqlite3.h>
+
 using ScheduleTest = BudgetTest;
 
 namespace {
@@ -111,7 +113,8 @@ TEST_F(ScheduleTest, StoreLoadAndShow) {
     EXPECT_EQ(t.DisplayText(t.CurrentRow(), t.FieldIndex(QStringLiteral("tnext"))), QString());
     t.Last();
     EXPECT_EQ(t.DisplayText(t.CurrentRow(), t.FieldIndex(QStringLiteral("stype"))), QStringLiteral("Type #99"));
-    EXPECT_EQ(t.AsDate(QStringLiteral("tnext")), dm->Today()); // no next date reads as today
+    EXPECT_TRUE(t.IsNull(QStringLiteral("tnext"))); // no next date stays none
+    EXPECT_EQ(t.DisplayText(t.CurrentRow(), t.FieldIndex(QStringLiteral("tnext"))), QString());
 
     back.Notes = QStringLiteral("changed");
     dm->UpdateScheduleInDB(back);
@@ -236,4 +239,77 @@ TEST_F(ScheduleTest, ScheduleViewFilterAndSort) {
     EXPECT_EQ(dm->getScheduleCount(), 1);
     dm->SetViewFilter(veSchedule, QStringLiteral("25"));
     EXPECT_EQ(dm->tmSchedule->AsMoney(QStringLiteral("inflow")), 2500);
+}
+
+// NULL, the zero date or unreadable text in tnext mean "no next date". Read as today, such a
+// schedule made a new transaction at every approval, since nothing ever moves a NULL on.
+TEST_F(ScheduleTest, AScheduleWithoutANextDateProposesAndExpectsNothing) {
+    const char* const stored[] = {"NULL", "'1899-12-30'", "'1899-12-29'", "'soon'", "''"};
+    for (const char* next : stored) {
+        SCOPED_TRACE(next);
+        Exec(QStringLiteral("DELETE FROM schedule"));
+        for (const int hold : {0, 1})
+            Exec(QStringLiteral("INSERT INTO schedule (tnext, stype, inflow, outflow, typeid, hold) "
+                                "VALUES (%1, %2, 0, 30000, 1, %3)")
+                     .arg(QLatin1String(next))
+                     .arg(kDaily)
+                     .arg(hold));
+        for (int approval = 0; approval < 2; ++approval) {
+            Proposals p;
+            EXPECT_EQ(dm->TryProcessSchedule(p.Callback()), 0);
+            for (const auto& t : p.items)
+                dm->AddScheduledTransaction(*t);
+        }
+        dm->RefreshRecurring();
+        EXPECT_EQ(dm->ProcessSchedule(), 0);
+        EXPECT_EQ(dm->getDueScheduleCount(), 0);
+        EXPECT_TRUE(dm->tmSchedule->IsNull(QStringLiteral("tnext")));
+        double in = -1, out = -1;
+        dm->GetExpectedTotals(dm->Today(), in, out);
+        EXPECT_EQ(out, 0);
+        EXPECT_EQ(dm->GetOne(QStringLiteral("SELECT count(*) FROM transactions")).toInt(), 0);
+    }
+}
+
+namespace {
+int g_commits = 0;
+int CountCommit(void*) {
+    ++g_commits;
+    return 0;
+}
+} // namespace
+
+TEST_F(ScheduleTest, AnApprovalIsStoredInOneCommitAndAllOrNothing) {
+    const QDate today = dm->Today();
+    const int weekly = AddSchedule(today.addDays(-21), QDate(), kWeekly, ttExpense, 0, 10);
+    const int daily = AddSchedule(today.addDays(-2), QDate(), kDaily, ttIncome, 1, 0);
+    Proposals p;
+    ASSERT_EQ(dm->TryProcessSchedule(p.Callback()), 7);
+    std::vector<TTransaction*> list;
+    for (const auto& t : p.items)
+        list.push_back(t.get());
+    const auto next = [&](int atid) {
+        return dm->GetOneDate(QStringLiteral("SELECT tnext FROM schedule WHERE atid = :a"), QString(), {{":a", atid}});
+    };
+
+    // A failure in the middle (here: the fifth insert) stores none of it and moves no date.
+    Exec(QStringLiteral("CREATE TRIGGER refuse BEFORE INSERT ON transactions WHEN NEW.inflow > 0 AND "
+                        "NEW.tdate = '%1' BEGIN SELECT RAISE(ABORT, 'refused by the test'); END")
+             .arg(today.addDays(-1).toString(Qt::ISODate)));
+    EXPECT_THROW(dm->AddScheduledTransactions(list), store::DbError);
+    EXPECT_EQ(dm->GetOne(QStringLiteral("SELECT count(*) FROM transactions")).toInt(), 0);
+    EXPECT_EQ(next(weekly), today.addDays(-21));
+    EXPECT_EQ(next(daily), today.addDays(-2));
+
+    Exec(QStringLiteral("DROP TRIGGER refuse"));
+    g_commits = 0;
+    sqlite3_commit_hook(dm->Connection().Handle(), CountCommit, nullptr);
+    EXPECT_EQ(dm->AddScheduledTransactions(list), 7);
+    sqlite3_commit_hook(dm->Connection().Handle(), nullptr, nullptr);
+    EXPECT_EQ(g_commits, 1);
+    EXPECT_EQ(dm->GetOne(QStringLiteral("SELECT count(*) FROM transactions")).toInt(), 7);
+    EXPECT_EQ(next(weekly), today.addDays(7));
+    EXPECT_EQ(next(daily), today.addDays(1));
+    for (const TTransaction* t : list)
+        EXPECT_GT(t->Id, 0);
 }

@@ -4,6 +4,8 @@
 
 #include <QAbstractItemModelTester>
 
+#include <functional>
+
 using TotalsTest = BudgetTest;
 
 namespace {
@@ -225,6 +227,68 @@ TEST_F(TotalsTest, ExpectedTotals) {
     dm->UpdateMonth(QDate(2024, 3, 1));
     dm->RefreshExpectedTotals();
     EXPECT_DOUBLE_EQ(dm->ExpectedOut, 20);
+}
+
+// Amounts that older versions stored beyond the range (or many amounts near its limit) add up to
+// totals that do not fit in 64 bits: every sum, whether the engine's or the data module's, is then
+// the one clear error, never a wrapped or rounded number.
+TEST_F(TotalsTest, TotalsThatDoNotFitAreAnErrorNeverAWrappedNumber) {
+    const int lottery = AddCategory(QStringLiteral("Lottery"), ctIncomeCategory);
+    const QString big = QStringLiteral("6000000000000000000");
+    const QString max = QStringLiteral("9223372036854775807");
+    const QString min = QStringLiteral("(-9223372036854775807 - 1)");
+    const struct {
+        const char* name;
+        QStringList rows; // "tdate, inflow, outflow"
+        std::function<void()> sum;
+    } cases[] = {
+        {"day totals of two days",
+         {"'2024-03-01', " + big + ", 0", "'2024-03-02', " + big + ", 0"},
+         [&] { dm->RefreshActualTotals(); }},
+        {"category summary",
+         {"'2024-03-01', " + big + ", 0", "'2024-03-02', " + big + ", 0"},
+         [&] { dm->RefreshCategories(); }},
+        {"running balance from month sums",
+         {"'2024-02-01', " + big + ", 0", "'2024-02-02', " + big + ", 0"},
+         [&] { dm->GetInitialRunningTotal(QDate(2024, 3, 1)); }},
+        {"running balance inside the month",
+         {"'2024-03-01', " + big + ", 0", "'2024-03-02', " + big + ", 0"},
+         [&] { dm->GetInitialRunningTotal(QDate(2024, 3, 20)); }},
+        {"month series",
+         {"'2024-03-01', " + big + ", 0", "'2024-03-02', " + big + ", 0"},
+         [&] {
+             dm->RefreshParameter(*dm->quRunTotalReport, ":from_date", QDate(2024, 1, 1));
+             dm->RefreshParameter(*dm->quRunTotalReport, ":to_date", QDate(2025, 1, 1));
+             dm->OpenReportDataSet(*dm->quRunTotalReport);
+         }},
+        {"a net that the engine takes to floating point",
+         {"'2024-02-01', " + max + ", " + min},
+         [&] { dm->GetInitialRunningTotal(QDate(2024, 3, 1)); }},
+        {"a net beyond 64 bits in the summary",
+         {"'2024-03-01', " + max + ", " + min},
+         [&] { dm->RefreshCategories(); }},
+    };
+    dm->UpdateMonth(QDate(2024, 3, 1));
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        Exec(QStringLiteral("DELETE FROM transactions"));
+        for (const QString& row : c.rows)
+            Exec(QStringLiteral("INSERT INTO transactions (tdate, inflow, outflow, catid, typeid, atid) VALUES (") +
+                 row + QStringLiteral(", %1, 2, 0)").arg(lottery));
+        try {
+            c.sum();
+            ADD_FAILURE() << "no error";
+        } catch (const money::AmountError& e) {
+            EXPECT_EQ(e.Message(), QStringLiteral("A total is too large to be calculated."));
+        }
+    }
+    // Sums that fit are as before.
+    Exec(QStringLiteral("DELETE FROM transactions"));
+    AddTransaction(QDate(2024, 3, 1), ttIncome, 10000000000000.0, 0, lottery);
+    AddTransaction(QDate(2024, 3, 2), ttIncome, 10000000000000.0, 0, lottery);
+    dm->RefreshActualTotals();
+    EXPECT_DOUBLE_EQ(dm->TotalIn, 20000000000000.0);
+    EXPECT_DOUBLE_EQ(dm->RunningTotal, 20000000000000.0);
 }
 
 TEST(DailyTotals, Lookup) {

@@ -2,7 +2,14 @@
 
 #include "scripted_prompt.h"
 
+#include "app/money.h"
+#include "domain/display_format.h"
+
 #include <QAbstractItemModelTester>
+
+#include <climits>
+#include <functional>
+#include <limits>
 
 using TransactionsTest = BudgetTest;
 
@@ -249,4 +256,138 @@ TEST(TransactionsNoFile, OperationsDoNothingWithoutABudgetFile) {
     dm.LoadCategories();
     EXPECT_EQ(dm.CategoriesExpense.size(), 2);
     EXPECT_FALSE(dm.Dirty);
+}
+
+// Every write of a transaction or a schedule refuses an amount that is no finite number within the
+// amount range, with a message the user can read, and writes nothing.
+TEST_F(TransactionsTest, AmountsThatAreNoNumberWithinTheRangeAreRefusedAtEveryWrite) {
+    const int tid = AddTransaction(QDate(2024, 3, 1), ttExpense, 0, 5, 0);
+    const int atid = AddSchedule(QDate(2024, 3, 1), QDate(), 4, ttExpense, 0, 5);
+    const auto transaction = [](double amount) {
+        auto t = std::make_unique<TTransaction>();
+        t->Date = QDate(2024, 3, 2);
+        t->TransactionType = ttIncome;
+        t->AmountIn = amount;
+        return t;
+    };
+    const struct {
+        const char* name;
+        std::function<void(double)> write;
+    } writes[] = {
+        {"AddTransactionToDB", [&](double v) { dm->AddTransactionToDB(*transaction(v)); }},
+        {"AddTransactionsToDB",
+         [&](double v) {
+             auto good = transaction(1), bad = transaction(v);
+             dm->AddTransactionsToDB({good.get(), bad.get()});
+         }},
+        {"UpdateTransactionInDB",
+         [&](double v) {
+             TTransaction t;
+             ASSERT_TRUE(dm->GetTransactionData(tid, t));
+             t.AmountOut = v;
+             dm->UpdateTransactionInDB(t);
+         }},
+        {"AssignTransaction (dialogs, quick entry)",
+         [&](double v) {
+             TTransaction t;
+             dm->AssignTransaction(t, QDate(2024, 3, 3), ttExpense, 0, v, QStringLiteral("typed"));
+             dm->AddTransactionToDB(t);
+         }},
+        {"AddScheduleToDB",
+         [&](double v) {
+             TSchedule s;
+             dm->AssignSchedule(s, QDate(2024, 3, 3), QDate(), ttExpense, 7, 0, v, QString(), false);
+             dm->AddScheduleToDB(s);
+         }},
+        {"UpdateScheduleInDB",
+         [&](double v) {
+             dm->RefreshRecurring();
+             TSchedule s;
+             ASSERT_TRUE(dm->tmSchedule->Locate(QStringLiteral("atid"), atid));
+             ASSERT_TRUE(dm->FillSchedule(s));
+             s.AmountOut = v;
+             dm->UpdateScheduleInDB(s);
+         }},
+        {"AddScheduledTransaction",
+         [&](double v) {
+             auto t = transaction(v);
+             t->AutoId = atid;
+             t->AutoScheduleId = 4;
+             dm->AddScheduledTransaction(*t);
+         }},
+    };
+    const double values[] = {std::numeric_limits<double>::quiet_NaN(),
+                             std::numeric_limits<double>::infinity(),
+                             -std::numeric_limits<double>::infinity(),
+                             1e30,
+                             99999999999999999999.0,
+                             10000000000000.01,
+                             -9999999999999.01,
+                             -1e20};
+    for (const auto& w : writes) {
+        for (const double v : values) {
+            const std::string name = std::string(w.name) + " " + QString::number(v, 'g', 17).toStdString();
+            try {
+                w.write(v);
+                ADD_FAILURE() << name << ": stored";
+            } catch (const money::AmountError& e) {
+                EXPECT_TRUE(e.Message().contains(QStringLiteral("is not a number between -9999999999999 and "
+                                                                "10000000000000")))
+                    << name << ": " << e.Message().toStdString();
+            }
+            EXPECT_EQ(dm->GetOne(QStringLiteral("SELECT count(*) || ' ' || sum(outflow) FROM transactions")).toString(),
+                      QStringLiteral("1 50000"))
+                << name;
+            EXPECT_EQ(dm->GetOne(QStringLiteral("SELECT count(*) || ' ' || sum(outflow) || ' ' || max(tnext) FROM "
+                                                "schedule"))
+                          .toString(),
+                      QStringLiteral("1 50000 2024-03-01"))
+                << name;
+        }
+    }
+    // The limits themselves are amounts.
+    for (const double v : {10000000000000.0, -9999999999999.0})
+        EXPECT_GT(dm->AddTransactionToDB(*transaction(v)), 0);
+}
+
+// Rows that no entry path accepts today but older versions stored (an amount that wrapped to the
+// most negative 64-bit number): shown, searched and read into records without an error; storing
+// them again is refused, and so is a schedule holding such an amount.
+TEST_F(TransactionsTest, StoredAmountsBeyondTheRangeAreShownButNeverStoredAgain) {
+    Exec(QStringLiteral("INSERT INTO transactions (tdate, inflow, outflow, catid, typeid, atid, notes) "
+                        "VALUES ('2024-03-01', -9223372036854775807 - 1, 0, 0, 0, 0, 'wrapped')"));
+    Exec(QStringLiteral("INSERT INTO transactions (tdate, inflow, outflow, catid, typeid, atid, notes) "
+                        "VALUES ('2024-03-02', 9223372036854775807, -9223372036854775807 - 1, 0, 0, 0, 'both')"));
+    Exec(QStringLiteral("INSERT INTO schedule (tnext, stype, inflow, outflow, typeid, hold) "
+                        "VALUES ('2024-03-14', 0, -9223372036854775807 - 1, 0, 2, 0)"));
+    dm->UpdateMonth(QDate(2024, 3, 1));
+    dm->RefreshTransactions();
+    TMemoryTable& t = *dm->tmTransactions;
+    ASSERT_EQ(t.RecordCount(), 2);
+    EXPECT_EQ(t.DisplayText(0, t.FieldIndex(QStringLiteral("inflow"))),
+              display::FormatUnits(display::AmountFormat(), LLONG_MIN));
+    dm->SetViewFilter(veTransactions, QStringLiteral("12"));
+    EXPECT_EQ(t.RecordCount(), 0);
+    dm->SetViewFilter(veTransactions, QStringLiteral("-922337203685477"));
+    EXPECT_EQ(t.RecordCount(), 2); // the inflow of one, the outflow of the other
+    dm->SetViewFilter(veTransactions, QString());
+    t.First();
+    TTransaction read;
+    ASSERT_TRUE(dm->FillTransaction(read));
+    EXPECT_EQ(read.TransactionType, ttExpense);
+    EXPECT_THROW(dm->UpdateTransactionInDB(read), money::AmountError);
+    t.Next();
+    ASSERT_TRUE(dm->FillTransaction(read)); // a net that does not fit is left as it is
+    EXPECT_EQ(read.Notes, QStringLiteral("both"));
+
+    dm->RefreshRecurring();
+    EXPECT_THROW(dm->ProcessSchedule(), money::AmountError);
+    std::vector<std::unique_ptr<TTransaction>> proposals;
+    EXPECT_EQ(dm->TryProcessSchedule([&](std::unique_ptr<TTransaction> p) { proposals.push_back(std::move(p)); }), 2);
+    std::vector<TTransaction*> list;
+    for (const auto& p : proposals)
+        list.push_back(p.get());
+    EXPECT_THROW(dm->AddScheduledTransactions(list), money::AmountError);
+    EXPECT_EQ(dm->GetOne(QStringLiteral("SELECT count(*) FROM transactions")).toInt(), 2);
+    EXPECT_EQ(dm->GetOneDate(QStringLiteral("SELECT tnext FROM schedule")), QDate(2024, 3, 14));
 }

@@ -1,6 +1,7 @@
 #include "scripted_prompt.h"
 #include "test_environment.h"
 
+#include "app/money.h"
 #include "ui/crash_reporter.h"
 
 #include <QDir>
@@ -10,6 +11,7 @@
 
 #include <gtest/gtest.h>
 
+#include <limits>
 #include <stdexcept>
 
 namespace {
@@ -67,6 +69,37 @@ TEST(CrashReport, GuardedDispatchReportsAnEscapedErrorInTheDataFolderAndGoesOn) 
     const QStringList reports = QDir(dataFolder).entryList({QStringLiteral("crash_*.txt")});
     ASSERT_EQ(reports.size(), reportsBefore + 1);
     EXPECT_TRUE(prompt.messages[0].contains(QStringLiteral("crash_")));
+}
+
+TEST(CrashReport, ARefusedAmountOrATooLargeTotalIsShownAsItsMessageWithoutAReport) {
+    ScriptedPrompt prompt;
+    const QString dataFolder = testenv::Home() + QStringLiteral("/Documents/Quillfen");
+    const int reportsBefore = QDir(dataFolder).entryList({QStringLiteral("crash_*.txt")}).size();
+    const QString refused = money::OutOfRangeMessage(QStringLiteral("1e+30"));
+    const struct {
+        std::function<bool()> dispatch;
+        QString message;
+    } cases[] = {
+        {[]() -> bool {
+             money::CheckRange(1e30);
+             return true;
+         },
+         refused},
+        {[]() -> bool {
+             money::AddUnits(std::numeric_limits<qint64>::max(), 1);
+             return true;
+         },
+         QStringLiteral("A total is too large to be calculated.")},
+    };
+    for (const auto& c : cases) {
+        prompt.messages.clear();
+        prompt.flagsShown.clear();
+        EXPECT_FALSE(crash::RunGuarded(c.dispatch));
+        ASSERT_EQ(prompt.messages.size(), 1);
+        EXPECT_EQ(prompt.messages[0], c.message);
+        EXPECT_EQ(prompt.flagsShown[0], mb::ICONERROR);
+    }
+    EXPECT_EQ(QDir(dataFolder).entryList({QStringLiteral("crash_*.txt")}).size(), reportsBefore);
 }
 
 } // namespace

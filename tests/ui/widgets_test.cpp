@@ -1,3 +1,4 @@
+#include "app/money.h"
 #include "ui/widgets/amount_edit.h"
 #include "ui/widgets/category_combo.h"
 #include "ui/widgets/color_convert.h"
@@ -56,7 +57,7 @@ TEST(CalculatorEngine, DivisionByZeroIsAnErrorUntilCleared) {
     EXPECT_DOUBLE_EQ(engine.Value(), 0);
 }
 
-TEST(AmountEdit, FormatsRoundsAndKeepsRange) {
+TEST(AmountEdit, FormatsAndRounds) {
     TAmountEdit ed;
     ed.SetValue(0);
     EXPECT_EQ(ed.text(), QStringLiteral("0"));
@@ -65,12 +66,77 @@ TEST(AmountEdit, FormatsRoundsAndKeepsRange) {
     ed.SetValue(1234.567);
     EXPECT_EQ(ed.text(), QStringLiteral("1234.57"));
     EXPECT_DOUBLE_EQ(ed.Value(), 1234.57);
-    ed.SetValue(1e20);
-    EXPECT_DOUBLE_EQ(ed.Value(), TAmountEdit::kMaxValue);
-    ed.SetValue(-1e20);
-    EXPECT_DOUBLE_EQ(ed.Value(), TAmountEdit::kMinValue);
     ed.setText(QStringLiteral("abc"));
     EXPECT_DOUBLE_EQ(ed.Value(), 0);
+}
+
+// The field's range is the store's; nothing beyond it gets in, and nothing is pinned to a limit
+// (which would store another number than the one meant).
+TEST(AmountEdit, TypedOrPastedAmountsOutsideTheRangeAreNotTaken) {
+    EXPECT_DOUBLE_EQ(TAmountEdit::kMinValue, money::kMinAmount);
+    EXPECT_DOUBLE_EQ(TAmountEdit::kMaxValue, money::kMaxAmount);
+    const struct {
+        const char* typed;
+        const char* pasted;
+        const char* shown;
+    } cases[] = {
+        {"10000000000000", nullptr, "10000000000000"}, // the largest amount
+        {"10000000000001", nullptr, "1000000000000"},  // the last digit would leave the range
+        {"99999999999999", nullptr, "9999999999999"},
+        {nullptr, "-9999999999999", "-9999999999999"}, // the smallest amount ("-" typed opens the calculator)
+        {nullptr, "-99999999999999", ""},
+        {nullptr, "123456789012345678", ""},
+        {nullptr, "12.5", "12.5"},
+    };
+    for (const auto& c : cases) {
+        TAmountEdit ed;
+        ed.show();
+        ed.setFocus();
+        ed.clear();
+        if (c.typed)
+            QTest::keyClicks(&ed, QString::fromLatin1(c.typed));
+        else
+            ed.insert(QString::fromLatin1(c.pasted));
+        const char* name = c.typed ? c.typed : c.pasted;
+        EXPECT_EQ(ed.text(), QString::fromLatin1(c.shown)) << name;
+        EXPECT_TRUE(ed.IsInRange()) << name;
+    }
+}
+
+TEST(AmountEdit, AValueSetOutsideTheRangeIsShownAsItIsAndNotInRange) {
+    TAmountEdit ed;
+    for (const double v : {1e20, -1e20, -922337203685477.58}) {
+        ed.SetValue(v);
+        EXPECT_DOUBLE_EQ(ed.Value(), TAmountEdit::Normalize(v)) << v;
+        EXPECT_FALSE(ed.IsInRange()) << v;
+    }
+    ed.SetValue(10000000000000.0);
+    EXPECT_TRUE(ed.IsInRange());
+}
+
+TEST(AmountEdit, ACalculatorResultOutsideTheRangeIsShownAsAnErrorAndNotTaken) {
+    TAmountEdit ed;
+    ed.show();
+    ed.SetValue(9999999999999);
+    QTest::keyClick(&ed, '*');
+    TCalculatorPopup* calc = ed.Calculator();
+    ASSERT_NE(calc, nullptr);
+    QTest::keyClicks(calc, QStringLiteral("2"));
+    QTest::keyClick(calc, Qt::Key_Return);
+    QApplication::processEvents();
+    EXPECT_EQ(ed.Calculator(), calc); // still open, showing why
+    EXPECT_TRUE(calc->Engine().IsOutOfRange());
+    EXPECT_EQ(calc->DisplayText(), QStringLiteral("Out of range"));
+    QTest::keyClick(calc, Qt::Key_Escape);
+    QApplication::processEvents();
+    EXPECT_DOUBLE_EQ(ed.Value(), 9999999999999);
+
+    TCalculatorEngine engine;
+    for (const char k : QByteArray("999999999999999="))
+        engine.Key(QLatin1Char(k));
+    EXPECT_TRUE(engine.IsOutOfRange());
+    engine.Key(QLatin1Char('C'));
+    EXPECT_FALSE(engine.HasError());
 }
 
 TEST(AmountEdit, TypingStopsAtFourteenCharacters) {
@@ -78,8 +144,8 @@ TEST(AmountEdit, TypingStopsAtFourteenCharacters) {
     ed.show();
     ed.setFocus();
     ed.selectAll();
-    QTest::keyClicks(&ed, QStringLiteral("12345678901234567"));
-    EXPECT_EQ(ed.text(), QStringLiteral("12345678901234"));
+    QTest::keyClicks(&ed, QStringLiteral("1234567890.12345"));
+    EXPECT_EQ(ed.text(), QStringLiteral("1234567890.123"));
 }
 
 TEST(AmountEdit, OperatorOpensCalculatorWithTheValueAndTheOperation) {

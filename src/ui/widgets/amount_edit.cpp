@@ -25,6 +25,7 @@ struct CalculatorTexts {
     QString sign = QStringLiteral("\u00B1");
     QString ok = QStringLiteral("OK");
     QString error = QStringLiteral("Error");
+    QString outOfRange = QStringLiteral("Out of range");
     QString buttonHint = QStringLiteral("Calculator (+ - * / =)");
 };
 const CalculatorTexts& Texts() {
@@ -73,6 +74,7 @@ void TCalculatorEngine::SetValue(double value) {
     FPending = QChar();
     FNewEntry = true;
     FError = false;
+    FOutOfRange = false;
 }
 
 double TCalculatorEngine::Value() const {
@@ -83,10 +85,20 @@ double TCalculatorEngine::Value() const {
 
 void TCalculatorEngine::ApplyPending() {
     const double operand = Value();
-    if (FPending.isNull()) {
+    if (FPending.isNull())
         FAccumulator = operand;
-        return;
+    else
+        Apply(operand);
+    FPending = QChar();
+    // A result no amount field can hold is an error, not a number to go on with.
+    if (!FError && !money::InRange(FAccumulator)) {
+        FError = true;
+        FOutOfRange = true;
+        FAccumulator = 0;
     }
+}
+
+void TCalculatorEngine::Apply(double operand) {
     switch (FPending.unicode()) {
     case '+':
         FAccumulator += operand;
@@ -108,16 +120,12 @@ void TCalculatorEngine::ApplyPending() {
     default:
         break;
     }
-    FPending = QChar();
 }
 
 void TCalculatorEngine::Evaluate() {
     if (FError)
         return;
-    if (!FPending.isNull())
-        ApplyPending();
-    else
-        FAccumulator = Value();
+    ApplyPending();
     FDisplay = FAccumulator;
     FEntry.clear();
     FNewEntry = true;
@@ -191,7 +199,7 @@ bool TCalculatorEngine::Key(QChar key) {
 
 QString TCalculatorEngine::DisplayText() const {
     if (FError)
-        return Texts().error;
+        return FOutOfRange ? Texts().outOfRange : Texts().error;
     if (!FEntry.isEmpty())
         return QString(FEntry).replace(QLatin1Char('.'), QLocale().decimalPoint());
     return FormatNumber(FDisplay);
@@ -292,8 +300,12 @@ void TCalculatorPopup::PressKey(QChar key) {
 
 void TCalculatorPopup::Accept() {
     FEngine.Evaluate();
-    if (!FEngine.HasError())
-        emit accepted(FEngine.Value());
+    if (FEngine.HasError()) {
+        // Stays open showing the error; the field keeps its value. "C" starts again, Escape leaves.
+        UpdateDisplay();
+        return;
+    }
+    emit accepted(FEngine.Value());
     close();
 }
 
@@ -339,11 +351,29 @@ void TCalculatorPopup::keyPressEvent(QKeyEvent* event) {
 
 // ---- TAmountEdit ------------------------------------------------------------------------------
 
+namespace {
+
+// Digits, the decimal mark, group separators and blanks (the value is read leniently), and never a
+// text whose amount lies outside the range: such a keystroke or paste is not taken.
+class TAmountValidator : public QRegularExpressionValidator {
+public:
+    explicit TAmountValidator(QObject* parent)
+        : QRegularExpressionValidator(QRegularExpression(QStringLiteral("[-0-9.,'\\s\u00A0\u202F]*")), parent) {}
+
+    State validate(QString& input, int& pos) const override {
+        const State state = QRegularExpressionValidator::validate(input, pos);
+        double v = 0;
+        if (state != Invalid && TryStrToAmount(input, v) && !money::InRange(TAmountEdit::Normalize(v)))
+            return Invalid;
+        return state;
+    }
+};
+
+} // namespace
+
 TAmountEdit::TAmountEdit(QWidget* parent) : QLineEdit(parent) {
     setAlignment(Qt::AlignRight | Qt::AlignVCenter);
-    // Digits, the decimal mark, group separators and blanks; the value is read leniently.
-    setValidator(
-        new QRegularExpressionValidator(QRegularExpression(QStringLiteral("[-0-9.,'\\s\u00A0\u202F]*")), this));
+    setValidator(new TAmountValidator(this));
     QAction* calc = addAction(CalculatorIcon(), QLineEdit::TrailingPosition);
     calc->setObjectName(QStringLiteral("actCalculator"));
     calc->setToolTip(Texts().buttonHint);
@@ -355,10 +385,6 @@ double TAmountEdit::Normalize(double value) {
     if (!std::isfinite(value))
         return 0;
     value = std::round(value * 100.0) / 100.0;
-    if (value < kMinValue)
-        value = kMinValue;
-    if (value > kMaxValue)
-        value = kMaxValue;
     return value == 0 ? 0 : value; // no "-0"
 }
 
@@ -367,6 +393,10 @@ double TAmountEdit::Value() const {
     if (!TryStrToAmount(text(), v))
         return 0;
     return Normalize(v);
+}
+
+bool TAmountEdit::IsInRange() const {
+    return money::InRange(Value());
 }
 
 QString TAmountEdit::FormatValue(double value) const {

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "app/money.h"
+
 #include <QFrame>
 #include <QLineEdit>
 #include <QPointer>
@@ -20,12 +22,15 @@ public:
     // Applies a pending operation, as '=' does.
     void Evaluate();
     bool HasError() const { return FError; }
+    // The error is a result outside the amount range (not a division by zero).
+    bool IsOutOfRange() const { return FOutOfRange; }
     bool HasPendingOperation() const { return !FPending.isNull(); }
     QChar PendingOperation() const { return FPending; }
     QString DisplayText() const;
 
 private:
     void ApplyPending();
+    void Apply(double operand);
 
     double FAccumulator = 0;
     double FDisplay = 0;
@@ -33,6 +38,7 @@ private:
     QChar FPending;        // operation waiting for its second number
     bool FNewEntry = true; // the next digit starts a new number
     bool FError = false;
+    bool FOutOfRange = false;
 };
 
 // The calculator that drops down from an amount field. Enter takes the result into the field,
@@ -65,21 +71,29 @@ private:
 };
 
 // A money amount field: shows the value with two decimals (format "0.00"), takes at most 14 typed
-// characters, keeps the value within -99999999999999 .. 10000000000000 rounded to cents, and drops a
-// calculator down when the user types an operator ("+", "-", "*", "/" start that operation on the
-// current amount; "=" just opens it) or clicks the calculator button. Enter emits returnPressed and
-// is consumed, so a dialog decides itself what Enter in the amount means.
+// characters, rounds to cents, and drops a calculator down when the user types an operator ("+",
+// "-", "*", "/" start that operation on the current amount; "=" just opens it) or clicks the
+// calculator button. Enter emits returnPressed and is consumed, so a dialog decides itself what
+// Enter in the amount means.
+//
+// The range is the one every amount of the budget file keeps (money::kMinAmount ..
+// money::kMaxAmount). Text beyond it cannot be typed or pasted, and a calculator result beyond it
+// shows "Out of range" and is not taken. Nothing is ever pinned to the nearest limit, which would
+// store another number than the one the user meant: a value set by the program (an amount read from
+// an older file) is shown as it is, and the store refuses it with a message if it is saved.
 class TAmountEdit : public QLineEdit {
     Q_OBJECT
 public:
-    static constexpr double kMinValue = -99999999999999.0;
-    static constexpr double kMaxValue = 10000000000000.0;
+    static constexpr double kMinValue = money::kMinAmount;
+    static constexpr double kMaxValue = money::kMaxAmount;
     static constexpr int kMaxTyped = 14;
 
     explicit TAmountEdit(QWidget* parent = nullptr);
 
-    // The typed amount, rounded and kept in range; 0 for text that is no number.
+    // The amount shown, rounded to cents; 0 for text that is no number.
     double Value() const;
+    // Whether Value() may be stored (see above).
+    bool IsInRange() const;
     void SetValue(double value);
     // Zero is shown as "0" when false (the transaction dialog), as "0.00" when true (the quick entry).
     void SetZeroWithDecimals(bool on);

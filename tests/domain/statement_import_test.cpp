@@ -1,0 +1,280 @@
+#include "budget_fixture.h"
+#include "domain/statement_import.h"
+#include "import/import_context.h"
+
+#include <QRegularExpression>
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <limits>
+
+namespace {
+
+class StatementImport : public BudgetTest {
+protected:
+    void SetUp() override {
+        BudgetTest::SetUp();
+        food = AddCategory(QStringLiteral("Food"), ctExpenseCategory);
+        salary = AddCategory(QStringLiteral("Salary"), ctIncomeCategory);
+        dm->LearnImportPattern(QStringLiteral("shop"), food);
+        dm->LearnImportPattern(QStringLiteral("acme"), salary);
+    }
+
+    TParsedTransactionPtr Parsed(const QString& payee, const QString& category, double amount,
+                                 const QString& reference = QString(), const QDate& date = QDate(2024, 3, 1)) {
+        if (!account)
+            account = context.CreateAccount(QStringLiteral("t.qif"));
+        auto T = TParsedTransaction::Create(account);
+        T->SetDate(date);
+        T->SetPayee(payee);
+        T->SetMemo(QStringLiteral("memo"));
+        T->SetRawCategory(category);
+        (amount > 0 ? T->SetAmountIn(amount) : T->SetAmountOut(-amount));
+        T->SetReference(reference);
+        return T;
+    }
+
+    TImportContext context;
+    TParsedAccountPtr account;
+    int food = 0;
+    int salary = 0;
+};
+
+} // namespace
+
+TEST_F(StatementImport, CategoryByNameThenByPatternAndTypeFromCategoryAndSign) {
+    const struct {
+        const char* payee;
+        const char* category;
+        double amount;
+        const char* wantCategory;
+        int wantType;
+        const char* wantNotes;
+    } cases[] = {
+        {"Corner Shop", " FOOD ", -10, "Food", ttExpense, "Corner Shop: memo"}, // by name, blanks and case aside
+        {"Corner Shop", "", -10, "Food", ttExpense, "Corner Shop: memo"},       // by pattern
+        {"Corner Shop", "", 3, "Food", ttRefund, "Corner Shop: memo"},          // money back on an expense
+        {"ACME payroll", "", 2000, "Salary", ttIncome, "ACME payroll: memo"},   // pattern, income category
+        {"Corner Shop", "Salary", 50, "Salary", ttIncome, "Corner Shop: memo"}, // the name wins over the pattern
+        {"Cinema", "Fun", -8, "", ttExpense, "Fun: Cinema: memo"},              // unknown name keeps it in the notes
+        {"Lottery", "", 100, "", ttIncome, "Lottery: memo"},                    // nothing known: by sign
+        {"Nobody", "Fun", 0, "", ttExpense, "Fun: Nobody: memo"},               // no amount counts as expense
+    };
+    for (const auto& c : cases) {
+        const auto T = TStatementImport::Wrap(
+            *dm, Parsed(QString::fromLatin1(c.payee), QString::fromLatin1(c.category), c.amount));
+        const std::string name = std::string(c.payee) + " / " + c.category;
+        EXPECT_EQ(dm->GetCategoryNameById(0, T->Category), QString::fromLatin1(c.wantCategory)) << name;
+        EXPECT_EQ(T->TransactionType, c.wantType) << name;
+        EXPECT_EQ(T->Notes, QString::fromLatin1(c.wantNotes)) << name;
+        EXPECT_EQ(T->AccountType, atNone) << name;
+        EXPECT_TRUE(T->ParsedTransaction) << name;
+    }
+}
+
+namespace {
+
+// One statement line as a test writes it.
+struct Line {
+    const char* payee;
+    const char* memo;
+    double amount;
+    const char* reference = "";
+    QDate date = QDate(2024, 3, 1);
+};
+
+std::vector<TImportStatus> Statuses(const TStatementImport& import) {
+    std::vector<TImportStatus> result;
+    for (const TImportRow& row : import.Rows())
+        result.push_back(row.Status);
+    return result;
+}
+
+} // namespace
+
+TEST_F(StatementImport, RepeatedLinesAreStoredAndOnlyLinesStoredBeforeAreDuplicates) {
+    const TImportStatus n = TImportStatus::New, d = TImportStatus::Duplicate;
+    const struct {
+        const char* name;
+        const char* file; // QIF and CSV have no bank id; OFX has one
+        std::vector<Line> first, second;
+        std::vector<TImportStatus> wantFirst, wantSecond;
+    } cases[] = {
+        {"two parking tickets of one day",
+         "s.qif",
+         {{"Parking", "", -2}, {"Parking", "", -2}},
+         {{"Parking", "", -2}, {"Parking", "", -2}},
+         {n, n},
+         {d, d}},
+        {"two shops, same day, amount and memo",
+         "s.qif",
+         {{"Shop A", "Card payment", -9.5, "Card payment"}, {"Shop B", "Card payment", -9.5, "Card payment"}},
+         {{"Shop B", "Card payment", -9.5, "Card payment"}, {"Shop A", "Card payment", -9.5, "Card payment"}},
+         {n, n},
+         {d, d}},
+        {"a third copy of a twice-stored line is new",
+         "s.csv",
+         {{"Bakery", "", -4}, {"Bakery", "", -4}},
+         {{"Bakery", "", -4}, {"Bakery", "", -4}, {"Bakery", "", -4}},
+         {n, n},
+         {d, d, n}},
+        {"another day, amount, payee or memo is another line",
+         "s.qif",
+         {{"Shop", "memo", -1}},
+         {{"Shop", "memo", -1, "", QDate(2024, 3, 2)},
+          {"Shop", "memo", -1.5},
+          {"Shop 2", "memo", -1},
+          {"Shop", "memo 2", -1},
+          {"Shop", " memo ", -1}},
+         {n},
+         {n, n, n, n, d}},
+        {"a bank id names the line whatever the texts say",
+         "s.ofx",
+         {{"Shop", "memo", -1, "FIT-1"}},
+         {{"Other text", "", -1, " FIT-1 "},
+          {"Shop", "memo", -1, "FIT-2"},
+          {"Shop", "memo", -1, "FIT-1", QDate(2024, 3, 2)}},
+         {n},
+         {d, n, n}},
+        {"a bank id listed twice in one file is two transactions",
+         "s.ofx",
+         {{"Coffee", "", -5, "F-3"}, {"Coffee", "", -5, "F-3"}},
+         {{"Coffee", "", -5, "F-3"}, {"Coffee", "", -5, "F-3"}},
+         {n, n},
+         {d, d}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        Exec(QStringLiteral("DELETE FROM transactions"));
+        account = context.CreateAccount(QString::fromLatin1(c.file));
+        const auto parse = [&](const std::vector<Line>& lines) {
+            std::vector<TParsedTransactionPtr> parsed;
+            for (const Line& l : lines) {
+                auto T =
+                    Parsed(QString::fromLatin1(l.payee), QString(), l.amount, QString::fromLatin1(l.reference), l.date);
+                T->SetMemo(QString::fromLatin1(l.memo));
+                parsed.push_back(T);
+            }
+            return parsed;
+        };
+        TStatementImport first(*dm);
+        first.Prepare(parse(c.first));
+        EXPECT_EQ(Statuses(first), c.wantFirst);
+        EXPECT_EQ(first.Store(), static_cast<int>(c.first.size()));
+
+        TStatementImport second(*dm);
+        second.Prepare(parse(c.second));
+        EXPECT_EQ(Statuses(second), c.wantSecond);
+        const int added = second.Count(TImportStatus::New);
+        EXPECT_EQ(second.Store(), added);
+        EXPECT_EQ(Statuses(second), c.wantSecond);
+        EXPECT_EQ(dm->GetOne(QStringLiteral("SELECT count(*) FROM transactions")).toInt(),
+                  static_cast<int>(c.first.size()) + added);
+    }
+}
+
+TEST_F(StatementImport, LinesStoredByEarlierVersionsUnderTheirReferenceAreStillFound) {
+    // Earlier versions stored a QIF line under the memo's tail as its reference, with the notes of
+    // the import window; those rows keep their reference.
+    const int food2 = food;
+    Exec(QStringLiteral("INSERT INTO transactions (tdate, inflow, outflow, catid, typeid, atid, notes, reference) "
+                        "VALUES ('2024-03-01', 0, 125000, %1, 1, 0, 'SHOP XYZ: Card payment:REF7', 'REF7')")
+             .arg(food2));
+    Exec(QStringLiteral("INSERT INTO transactions (tdate, inflow, outflow, catid, typeid, atid, notes, reference) "
+                        "VALUES ('2024-03-01', 0, 20000, 0, 1, 0, 'Fun: Cinema: Tickets:REF8', 'REF8')"));
+    const auto line = [&](const char* payee, const char* memo, const char* category, double amount,
+                          const char* reference) {
+        auto T =
+            Parsed(QString::fromLatin1(payee), QString::fromLatin1(category), amount, QString::fromLatin1(reference));
+        T->SetMemo(QString::fromLatin1(memo));
+        return T;
+    };
+    TStatementImport import(*dm);
+    import.Prepare({
+        line("SHOP XYZ", "Card payment:REF7", "", -12.5, "REF7"),   // the stored row
+        line("SHOP XYZ", "Card payment:REF7", "", -12.5, "REF7"),   // a second copy: not stored before
+        line("Cinema", "Tickets:REF8", "Fun", -2, "REF8"),          // stored with the category in the notes
+        line("OTHER SHOP", "Card payment:REF7", "", -12.5, "REF7"), // same reference, other notes
+    });
+    const TImportStatus n = TImportStatus::New, d = TImportStatus::Duplicate;
+    EXPECT_EQ(Statuses(import), (std::vector<TImportStatus>{d, n, d, n}));
+    EXPECT_EQ(import.Store(), 2);
+    EXPECT_EQ(dm->GetOne(QStringLiteral("SELECT count(*) FROM transactions WHERE reference = 'REF7'")).toInt(), 1);
+}
+
+TEST_F(StatementImport, TheLookUpIsAnIndexSearchOnTheReference) {
+    for (const bool legacy : {false, true}) {
+        TParams params{{":reference", QStringLiteral("x")}, {":tdate", QDate(2024, 3, 1)}, {":net", qint64(1)}};
+        if (legacy)
+            params << qMakePair(QByteArray(":notes1"), QVariant(QStringLiteral("a")))
+                   << qMakePair(QByteArray(":notes2"), QVariant(QStringLiteral("b")));
+        auto st = dm->GetDataSet(QStringLiteral("EXPLAIN QUERY PLAN ") + Tdm::StoredLineSql(legacy), params);
+        QStringList plan;
+        while (st->Step())
+            plan << st->Text(st->ColumnCount() - 1);
+        const QString text = plan.join(u'\n');
+        EXPECT_TRUE(text.contains(QRegularExpression(QStringLiteral("SEARCH TABLE transactions USING (COVERING )?INDEX "
+                                                                    "reference \\(reference=\\?\\)"))))
+            << text.toStdString();
+        EXPECT_FALSE(text.contains(QStringLiteral("tdate"))) << text.toStdString();
+    }
+}
+
+TEST_F(StatementImport, TwoImportsOfOneFileAtTheSameTimeStoreItOnce) {
+    const auto lines = [&] {
+        account = context.CreateAccount(QStringLiteral("s.qif"));
+        return std::vector<TParsedTransactionPtr>{Parsed(QStringLiteral("Parking"), QString(), -2),
+                                                  Parsed(QStringLiteral("Parking"), QString(), -2),
+                                                  Parsed(QStringLiteral("Rent"), QString(), -900)};
+    };
+    // A second program on the same budget file, with its own connection.
+    Tdm other(nullptr, dir.filePath(QStringLiteral("other.ini")));
+    other.CurrentBudgetFile = other.AppendBudgetFile(std::make_unique<TBudgetFile>(fileName, QStringLiteral("o")));
+    other.LoadDatabase();
+    ASSERT_TRUE(other.CheckConnection());
+    other.LoadCategories();
+
+    TStatementImport mine(*dm);
+    TStatementImport theirs(other);
+    mine.Prepare(lines());
+    theirs.Prepare(lines());
+    EXPECT_EQ(mine.Count(TImportStatus::New), 3);
+    EXPECT_EQ(theirs.Count(TImportStatus::New), 3);
+    EXPECT_EQ(theirs.Store(), 3);
+    // The check is made again under the write lock: every line is found stored.
+    EXPECT_EQ(mine.Store(), 0);
+    EXPECT_EQ(mine.Count(TImportStatus::Duplicate), 3);
+    EXPECT_EQ(dm->GetOne(QStringLiteral("SELECT count(*) FROM transactions")).toInt(), 3);
+}
+
+TEST_F(StatementImport, AmountsOutsideTheRangeAreRefusedAndNeverStored) {
+    account = context.CreateAccount(QStringLiteral("s.qif"));
+    const double nan = std::numeric_limits<double>::quiet_NaN();
+    const double inf = std::numeric_limits<double>::infinity();
+    std::vector<TParsedTransactionPtr> parsed;
+    for (const double amount : {1e30, -1e30, 1e20, nan, inf, 10000000000000.01, -12.5, 10000000000000.0}) {
+        auto T = Parsed(QStringLiteral("Row"), QString(), 0);
+        (amount >= 0 || std::isnan(amount) ? T->SetAmountIn(amount) : T->SetAmountOut(-amount));
+        parsed.push_back(T);
+    }
+    TStatementImport import(*dm);
+    import.Prepare(parsed);
+    const TImportStatus n = TImportStatus::New, r = TImportStatus::Refused;
+    EXPECT_EQ(Statuses(import), (std::vector<TImportStatus>{r, r, r, r, r, r, n, n}));
+    EXPECT_TRUE(import.Rows()[0].Message.contains(QStringLiteral("1e+30"))) << import.Rows()[0].Message.toStdString();
+    EXPECT_EQ(import.Store(), 2);
+    EXPECT_EQ(dm->GetOne(QStringLiteral("SELECT sum(inflow) - sum(outflow) FROM transactions")).toLongLong(),
+              100000000000000000LL - 125000);
+}
+
+TEST_F(StatementImport, CardPaymentsAreLeftOutLikeTheWindowLeavesThemUnticked) {
+    account = context.CreateAccount(QStringLiteral("card.ofx"));
+    account->AccountType = atCreditCard;
+    TStatementImport import(*dm);
+    import.Prepare({Parsed(QStringLiteral("Payment - thank you"), QString(), 100),
+                    Parsed(QStringLiteral("Shop"), QString(), -10)});
+    EXPECT_EQ(import.Rows()[0].Status, TImportStatus::Skipped);
+    EXPECT_EQ(import.Rows()[1].Status, TImportStatus::New);
+    EXPECT_EQ(import.Count(TImportStatus::Skipped), 1);
+}
