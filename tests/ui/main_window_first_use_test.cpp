@@ -229,11 +229,12 @@ TEST_P(FiguresTest, TheWindowFitsTheScreenAndEveryFigureShowsAllItsDigits) {
     const bool compact = GetParam();
     const int food = CategoryId(QStringLiteral("Food"));
     const int salary = CategoryId(QStringLiteral("Salary"));
-    // Figures as a household file of many years holds them, and the ones that were cut before.
+    // Figures as a household file of many years holds them, one near the largest amount a field takes,
+    // and the ones that were cut before.
     StoreTransaction(Today(), ttIncome, salary, 3219.00, QStringLiteral("pay"));
     StoreTransaction(Today(), ttExpense, food, 943.52, QStringLiteral("shop"));
     StoreTransaction(Today(), ttIncome, salary, 1251980973.83, QStringLiteral("years of pay"));
-    StoreTransaction(Today(), ttExpense, food, 10695584.89, QStringLiteral("years of shopping"));
+    StoreTransaction(Today(), ttExpense, food, 987654321098.76, QStringLiteral("a fortune"));
     window->MarkDirty(63, true);
     if (window->NetbookMode() != compact)
         MenuAction(QStringLiteral("mnNetbook"))->trigger();
@@ -265,7 +266,8 @@ TEST_P(FiguresTest, TheWindowFitsTheScreenAndEveryFigureShowsAllItsDigits) {
     // The totals of both kinds of layout, the day's figures and the period.
     EXPECT_GE(figures, compact ? 9 : 8);
     EXPECT_EQ(label(compact ? "laIncomeBottom" : "laIncome"), QStringLiteral("1,251,984,192.83"));
-    EXPECT_EQ(label(compact ? "laExpensesBottom" : "laExpenses"), QStringLiteral("10,696,528.41"));
+    EXPECT_EQ(label(compact ? "laExpensesBottom" : "laExpenses"), QStringLiteral("987,654,322,042.28"));
+    EXPECT_EQ(label(compact ? "laNetIncomeBottom" : "laNetIncome"), QStringLiteral("-986,402,337,849.45"));
 }
 
 INSTANTIATE_TEST_SUITE_P(Layouts, FiguresTest, ::testing::Values(false, true),
