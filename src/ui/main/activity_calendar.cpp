@@ -23,6 +23,8 @@ TActivityCalendar::TActivityCalendar(QWidget* parent) : QCalendarWidget(parent) 
 
     // selectionChanged covers the keyboard; a mouse click is reported once, through clicked.
     connect(this, &QCalendarWidget::selectionChanged, this, [this] {
+        // A run that goes on past midnight moves the mark on with the next date.
+        MarkToday();
         if (!FSettingDate && !FMouseDown)
             emit dateClicked(selectedDate());
     });

@@ -65,7 +65,8 @@ public:
     void ShowTransactionsOfCategory(int range);
     // Key of the summary's selected row, -1 when none.
     int SelectedCategoryId() const;
-    // Enables the commands of the transaction view and of the reports as far as the host has them.
+    // Enables the commands of the transaction view and of the reports as far as the host has them;
+    // run again once the report commands have filled pmCategoryReports.
     void UpdateCommandStates();
 
     // The chart goes into the lower right pane.
