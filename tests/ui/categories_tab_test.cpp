@@ -14,6 +14,7 @@
 #include <QPushButton>
 #include <QRadioButton>
 #include <QTest>
+#include <QToolButton>
 
 using uitest::WhenModal;
 
@@ -42,12 +43,15 @@ public:
     }
     bool DeleteSelectedTransactions(TDataGrid*) override { return false; }
     void ShowCategoryTransactionView(int catid, int range) override { views << qMakePair(catid, range); }
+    bool HasCategoryTransactionView() const override { return hasTransactionView; }
+    bool HasCategoryReports() const override { return false; }
     void QuickEntryAddNew() override { ++quickEntryAddNew; }
     void SelectQuickEntryCategory(int, int catid) override { quickEntryCategory = catid; }
     void ShowCategoryChart(int catid) override { chartCategory = catid; }
     void ClearCategoryChart() override { chartCategory = -100; }
     void ChangeGridBackground(TDataGrid*) override {}
 
+    bool hasTransactionView = true;
     int refreshAllCombos = 0;
     int editedTid = 0;
     int quickEntryAddNew = 0;
@@ -225,6 +229,37 @@ TEST_F(CategoriesTabTest, DoubleClickOpensTheViewForTheColumnsRangeOrTheCategory
     DoubleClickCell(grid, SummaryRow(food), QStringLiteral("name"));
     EXPECT_EQ(dm->GetCategoryNameById(0, food), QStringLiteral("Food & Drink"));
     EXPECT_EQ(Cell(grid, SummaryRow(food), QStringLiteral("name")), QStringLiteral("Food & Drink"));
+}
+
+TEST_F(CategoriesTabTest, WithoutTheTransactionViewItsCommandsAreOffAndFiguresIgnoreADoubleClick) {
+    window->hasTransactionView = false;
+    tab->UpdateCommandStates();
+    for (QAction* command : {tab->btMonth, tab->btYear, tab->bt12Months, tab->mnShowMonth, tab->mnShowYear})
+        EXPECT_FALSE(command->isEnabled()) << command->text().toStdString();
+    // Reports are not there either: the summary entries and "Print" are off.
+    for (QAction* command : {tab->mnSummaryByGroup, tab->mnSummaryByColor, tab->mnSummary})
+        EXPECT_FALSE(command->isEnabled()) << command->text().toStdString();
+    EXPECT_FALSE(tab->btPrint->isEnabled());
+
+    TDataGrid* grid = tab->grCategories;
+    dm->LocateCategory(food);
+    DoubleClickCell(grid, SummaryRow(food), QStringLiteral("outflowYTD"));
+    DoubleClickCell(grid, SummaryRow(food), QStringLiteral("inflow"));
+    tab->btMonth->trigger();
+    EXPECT_TRUE(window->views.isEmpty());
+    // The name cell keeps its own commands.
+    dm->LocateCategory(0);
+    DoubleClickCell(grid, SummaryRow(0), QStringLiteral("name"));
+    EXPECT_EQ(window->quickEntryAddNew, 1);
+
+    // A host that has the view gets the commands back.
+    window->hasTransactionView = true;
+    tab->UpdateCommandStates();
+    EXPECT_TRUE(tab->btMonth->isEnabled());
+    dm->LocateCategory(food);
+    tab->btYear->trigger();
+    ASSERT_EQ(window->views.size(), 1);
+    EXPECT_EQ(window->views.at(0), qMakePair(food, 2));
 }
 
 TEST_F(CategoriesTabTest, EditingAMissingCategoryOnlyInforms) {

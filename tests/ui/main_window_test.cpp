@@ -1,5 +1,7 @@
 // The main window driven as a user drives it: quick entry, grid, totals, search, sort, calendar.
 
+#include "main_window_fixture.h"
+
 #include "app/settings_store.h"
 #include "domain/data_module.h"
 #include "modal_driver.h"
@@ -28,100 +30,14 @@
 #include <QRadioButton>
 #include <QTableView>
 #include <QTest>
+#include <QtMath>
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <memory>
 
 namespace {
-
-// The run of the program up to the main window, on a fresh budget file with a few categories.
-class MainWindowTest : public ::testing::Test {
-protected:
-    void SetUp() override {
-        static int counter = 0;
-        const QDir home(testenv::Home());
-        const QString path = home.filePath(QStringLiteral("mainwin-%1.qfdb").arg(++counter));
-        const QString ini = home.filePath(QStringLiteral("mainwin-%1.ini").arg(counter));
-        QFile::remove(path);
-        QFile::remove(ini);
-        dm = std::make_unique<Tdm>(&host, ini);
-        ASSERT_TRUE(dm->CreateDataBaseFile(path));
-        dm->CurrentBudgetFile = dm->AppendBudgetFile(std::make_unique<TBudgetFile>(path, QStringLiteral("Test")));
-        dm->LoadDatabase();
-        ASSERT_TRUE(dm->CheckConnection());
-        dm->LoadCategories();
-        AddCategory(QStringLiteral("Food"), 1, 0x0000FF);
-        AddCategory(QStringLiteral("Car"), 1, clWindow);
-        AddCategory(QStringLiteral("Salary"), 2, 0x00FF00);
-        OpenWindow();
-    }
-
-    void TearDown() override {
-        CloseWindow();
-        dm.reset();
-    }
-
-    void AddCategory(const QString& name, int type, TColor back) {
-        TCategory c;
-        c.Name = name;
-        c.CategoryType = type;
-        c.BackColor = back;
-        dm->AddCategory(c, true);
-    }
-
-    void OpenWindow() {
-        window = std::make_unique<TfmMain>(*dm);
-        window->show();
-        ASSERT_TRUE(QTest::qWaitForWindowExposed(window.get()));
-        QApplication::processEvents();
-    }
-
-    void CloseWindow() {
-        if (window) {
-            window->close();
-            window.reset();
-        }
-    }
-
-    TQuickEntryPanel* quick() { return window->QuickEntry(); }
-    TDataGrid* grid() { return window->grTransactions(); }
-    QString label(const char* name) {
-        auto* l = window->findChild<QLabel*>(QString::fromLatin1(name));
-        return l ? l->text() : QStringLiteral("<missing>");
-    }
-    int CategoryIndex(const QString& name) { return quick()->cbCategory->findText(name); }
-
-    // Types a transaction into the quick entry and presses Enter in the amount.
-    void QuickAdd(int type, const QDate& date, const QString& category, const QString& amount,
-                  const QString& notes = QString()) {
-        QRadioButton* rb = type == 2 ? quick()->rbInFlow : type == 3 ? quick()->rbRefund : quick()->rbOutFlow;
-        QTest::mouseClick(rb, Qt::LeftButton);
-        quick()->edDate->setDate(date);
-        quick()->cbCategory->setCurrentIndex(CategoryIndex(category));
-        quick()->edNotes->setPlainText(notes);
-        quick()->edAmount->setFocus();
-        quick()->edAmount->selectAll();
-        QTest::keyClicks(quick()->edAmount, amount);
-        QTest::keyClick(quick()->edAmount, Qt::Key_Return);
-    }
-
-    QStringList Column(const QString& field) {
-        QStringList values;
-        const int column = grid()->ColumnOfField(field);
-        for (int row = 0; row < grid()->model()->rowCount(); ++row)
-            values << grid()->model()->index(row, column).data().toString();
-        return values;
-    }
-
-    QDate Today() const { return QDate::currentDate(); }
-    QDate OtherMonthDay() const { return QDate(Today().addMonths(-2).year(), Today().addMonths(-2).month(), 10); }
-
-    ScriptedTdmHost host;
-    ScriptedPrompt& prompt = host.prompt;
-    std::unique_ptr<Tdm> dm;
-    std::unique_ptr<TfmMain> window;
-};
 
 TEST(NetColorTest, TableOfCases) {
     struct Case {
@@ -452,13 +368,17 @@ TEST_F(MainWindowTest, AutoFitFitsTheWidestTextAndNeverGoesBelowTen) {
     const int name = grid()->ColumnOfField(QStringLiteral("name"));
     grid()->AutoFitColumn(name);
     EXPECT_GT(grid()->ColumnWidthHelper().ColIconWidth, 0);
-    // A column whose texts are narrower than six pixels still keeps ten (a grid without titles).
+    // A column whose texts with the cell's padding (both text margins and the grid line) come to less
+    // than ten pixels still keeps ten (a grid without titles).
     TMemoryTable narrow({TFieldDef{QStringLiteral("x"), TFieldKind::Text, 10}});
-    narrow.AppendRow({QStringLiteral("'")});
+    narrow.AppendRow({QString()});
     TDataGrid bare(QStringLiteral("grBare"));
     bare.SetTable(&narrow);
     bare.horizontalHeader()->hide();
     EXPECT_EQ(bare.AutoFitColumn(0), 10);
+    narrow.SetValue(0, QStringLiteral("x"), QStringLiteral("'"));
+    const int tick = qCeil(QFontMetricsF(bare.font()).horizontalAdvance(QStringLiteral("'")));
+    EXPECT_EQ(bare.AutoFitColumn(0), std::max(10, tick + 2 * bare.TextMargin() + 1));
 }
 
 TEST_F(MainWindowTest, WheelMovesTheSelectionOneRow) {

@@ -4,6 +4,7 @@
 #include "ui/dialogs/dialog_host.h"
 #include "ui/widgets/amount_edit.h"
 #include "ui/widgets/category_combo.h"
+#include "ui/widgets/date_edit.h"
 
 #include <QButtonGroup>
 #include <QDateEdit>
@@ -84,7 +85,7 @@ TfmTransaction::TfmTransaction(Tdm& dm, IDialogHost& host, QWidget* parent) : QD
     types->addButton(rbInFlow);
     types->addButton(rbRefund);
 
-    edDate = new QDateEdit(QDate::currentDate(), this);
+    edDate = new TDateEdit(QDate::currentDate(), this);
     edDate->setObjectName(QStringLiteral("edDate"));
     edDate->setCalendarPopup(true);
     edDate->setDisplayFormat(QLocale().dateFormat(QLocale::ShortFormat));

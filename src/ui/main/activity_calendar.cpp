@@ -1,8 +1,11 @@
 #include "ui/main/activity_calendar.h"
 
+#include <QCoreApplication>
 #include <QEvent>
 #include <QTableView>
 #include <QTextCharFormat>
+
+#include <algorithm>
 
 TActivityCalendar::TActivityCalendar(QWidget* parent) : QCalendarWidget(parent) {
     setObjectName(QStringLiteral("mcActivityCalendar"));
@@ -20,6 +23,8 @@ TActivityCalendar::TActivityCalendar(QWidget* parent) : QCalendarWidget(parent) 
 
     // selectionChanged covers the keyboard; a mouse click is reported once, through clicked.
     connect(this, &QCalendarWidget::selectionChanged, this, [this] {
+        // A run that goes on past midnight moves the mark on with the next date.
+        MarkToday();
         if (!FSettingDate && !FMouseDown)
             emit dateClicked(selectedDate());
     });
@@ -31,12 +36,46 @@ TActivityCalendar::TActivityCalendar(QWidget* parent) : QCalendarWidget(parent) 
         FMouseDown = false;
         emit dateDoubleClicked(date);
     });
+    connect(this, &QCalendarWidget::currentPageChanged, this, &TActivityCalendar::PageChanged);
+    MarkToday();
+}
+
+void TActivityCalendar::PageChanged(int year, int month) {
+    MarkToday();
+    const QDate date = selectedDate();
+    // A click on a day of the next or previous month has already moved the date; the program's own
+    // dates are not reported.
+    if (FSettingDate || (date.year() == year && date.month() == month))
+        return;
+    const QDate first(year, month, 1);
+    // Setting the date reports it as a click (selectionChanged).
+    setSelectedDate(first.addDays(std::min(date.day(), first.daysInMonth()) - 1));
+}
+
+void TActivityCalendar::MarkToday() {
+    const QDate today = QDate::currentDate();
+    if (today == FToday)
+        return;
+    if (FToday.isValid())
+        setDateTextFormat(FToday, QTextCharFormat());
+    FToday = today;
+    QTextCharFormat mark;
+    mark.setFontWeight(QFont::Bold);
+    mark.setFontUnderline(true);
+    mark.setForeground(palette().brush(QPalette::Link));
+    setDateTextFormat(today, mark);
+}
+
+void TActivityCalendar::showEvent(QShowEvent* event) {
+    QCalendarWidget::showEvent(event);
+    MarkToday();
 }
 
 void TActivityCalendar::SetDate(const QDate& date) {
     FSettingDate = true;
     setSelectedDate(date);
     FSettingDate = false;
+    MarkToday();
 }
 
 void TActivityCalendar::SetHandCursor(bool hand) {
@@ -68,10 +107,17 @@ QPoint TActivityCalendar::CellCentre(const QDate& date) const {
 
 bool TActivityCalendar::eventFilter(QObject* watched, QEvent* event) {
     if (FView && watched == FView->viewport()) {
+        if (event->type() == QEvent::Wheel && window() != this) {
+            // Turning to another month changes the shown period, which a stray wheel step over the
+            // calendar must not do: the step goes to the window, which moves the list instead.
+            QCoreApplication::sendEvent(window(), event);
+            return true;
+        }
         if (event->type() == QEvent::MouseButtonPress)
             FMouseDown = true;
         else if (event->type() == QEvent::MouseButtonRelease)
-            QMetaObject::invokeMethod(this, [this] { FMouseDown = false; }, Qt::QueuedConnection);
+            QMetaObject::invokeMethod(
+                this, [this] { FMouseDown = false; }, Qt::QueuedConnection);
     }
     return QCalendarWidget::eventFilter(watched, event);
 }

@@ -6,6 +6,9 @@ class QTableView;
 
 // The month calendar of the sidebar that chooses the shown period. It reports a user's click
 // (mouse or keyboard) once, and a double-click on a day; dates set by the program are not reported.
+// Turning to another month (the arrows, the month menu, the year field) is a change of its date to
+// the same day of that month, clamped to the month's length, and reported like a click: the page it
+// shows is always the month of its date. Today's date is marked whatever day is picked.
 class TActivityCalendar : public QCalendarWidget {
     Q_OBJECT
 public:
@@ -24,6 +27,8 @@ public:
     QTableView* DaysView() const { return FView; }
     // Centre of the cell showing a day of the shown month, in DaysView's viewport; null when absent.
     QPoint CellCentre(const QDate& date) const;
+    // The day marked as today (it moves on when the date changes while the program runs).
+    QDate MarkedToday() const { return FToday; }
 
 signals:
     void dateClicked(const QDate& date);
@@ -31,10 +36,15 @@ signals:
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
+    void showEvent(QShowEvent* event) override;
 
 private:
+    void PageChanged(int year, int month);
+    void MarkToday();
+
     QTableView* FView = nullptr;
     bool FMouseDown = false;
     bool FSettingDate = false;
     int FTag = 0;
+    QDate FToday;
 };

@@ -4,6 +4,7 @@
 #include "domain/data_module.h"
 #include "ui/dialogs/category_dialog.h"
 #include "ui/dialogs/replace_category_dialog.h"
+#include "ui/widgets/caption_text.h"
 #include "ui/widgets/category_combo.h"
 #include "ui/widgets/data_grid.h"
 #include "ui/widgets/search_box.h"
@@ -52,6 +53,7 @@ struct CategoriesTabTexts {
     QString categoryMissing =
         QStringLiteral("This category does not exist. Try to set existing category for transactions below");
     QString deleteCategory = QStringLiteral("Delete \"%1\" category?");
+    QString notAvailableYet = QStringLiteral("This command is not available in this version yet.");
 };
 const CategoriesTabTexts& Texts() {
     static const CategoriesTabTexts texts;
@@ -65,26 +67,31 @@ constexpr int kDirtyCategories = 4;
 constexpr int kLongerRangeTag = 100;
 
 // Column widths of the design, in pixels at its small 8-point font.
-constexpr std::pair<const char*, int> kSummaryColumns[] = {{"ctypeid", 76},   {"name", 164},     {"groupname", 70},
-                                                           {"tcount", 44},    {"inflow", 57},    {"outflow", 53},
-                                                           {"inflowYTD", 50}, {"outflowYTD", 54}};
+constexpr std::pair<const char*, int> kSummaryColumns[] = {{"ctypeid", 76},   {"name", 164},      {"groupname", 70},
+                                                           {"tcount", 44},    {"inflow", 57},     {"outflow", 53},
+                                                           {"inflowYTD", 50}, {"outflowYTD", 54}, {"YTDNet", 0}};
 constexpr std::pair<const char*, int> kTransCatColumns[] = {
     {"tdate", 54}, {"inflow", 54}, {"outflow", 56}, {"notes", 115}};
 
-// The design width, widened where the grid's font needs more room for the title or for a typical
-// value, so that amounts in the thousands and dates are not cut.
+// The width of a column at the grid's font. Columns of numbers (amounts, counts, the type) fit their
+// title and their widest value (the grid widens them further whenever a wider value arrives); text
+// columns keep the design width, widened for their title or a date.
 int ColumnWidth(const TDataGrid& grid, int column, int designWidth) {
     const QFontMetrics fm = grid.fontMetrics();
+    const QHeaderView* header = grid.horizontalHeader();
     const QString field = grid.FieldName(column);
-    QString sample;
-    if (field.startsWith(QStringLiteral("inflow")) || field.startsWith(QStringLiteral("outflow")))
-        sample = QStringLiteral("00,000.00");
-    else if (field == QStringLiteral("tdate"))
-        sample = QLocale().toString(QDate(2000, 12, 31), QLocale::ShortFormat);
-    else if (field == QStringLiteral("tcount"))
-        sample = QStringLiteral("0000");
     const QString title = grid.model() ? grid.model()->headerData(column, Qt::Horizontal).toString() : QString();
-    const int needed = std::max(fm.horizontalAdvance(sample) + 12, fm.horizontalAdvance(title) + 20);
+    // The title and its margins; a text column also has room for the sort arrow.
+    const int titleWidth = header->fontMetrics().horizontalAdvance(title) +
+                           2 * grid.style()->pixelMetric(QStyle::PM_HeaderMargin, nullptr, header);
+    const TMemoryTable* table = grid.Table();
+    const int index = table ? table->FieldIndex(field) : -1;
+    if (index >= 0 && table->Field(index).Kind != TFieldKind::Text && table->Field(index).Kind != TFieldKind::Date)
+        return std::max(titleWidth, grid.NumberColumnWidth(column));
+    int needed = titleWidth + grid.style()->pixelMetric(QStyle::PM_HeaderMarkSize, nullptr, header);
+    if (field == QStringLiteral("tdate"))
+        needed = std::max(needed, fm.horizontalAdvance(QLocale().toString(QDate(2000, 12, 31), QLocale::ShortFormat)) +
+                                      grid.TextMargin() * 2 + 1);
     return std::max(designWidth, needed);
 }
 
@@ -149,6 +156,24 @@ TCategoriesTab::TCategoriesTab(Tdm& dm, ICategoriesTabHost& host, QWidget* paren
     SetupTransCatGrid();
     BuildGridMenu();
     SetBottomPaneHeight(201);
+    UpdateCommandStates();
+}
+
+void TCategoriesTab::UpdateCommandStates() {
+    // A command that would do nothing is shown disabled, with the reason as its hint.
+    auto offer = [](QAction* action, bool available) {
+        action->setEnabled(available);
+        action->setToolTip(available ? action->text() : Texts().notAvailableYet);
+    };
+    const bool view = FHost.HasCategoryTransactionView();
+    for (QAction* action : {btMonth, btYear, bt12Months, mnShowMonth, mnShowYear})
+        offer(action, view);
+    const bool reports = FHost.HasCategoryReports();
+    for (QAction* action : {mnSummaryByGroup, mnSummaryByColor, mnSummary})
+        offer(action, reports);
+    const bool print = reports && !pmCategoryReports->isEmpty();
+    btPrint->setEnabled(print);
+    btPrint->setToolTip(print ? Texts().print : Texts().notAvailableYet);
 }
 
 QWidget* TCategoriesTab::BuildTopToolbar() {
@@ -195,16 +220,19 @@ QWidget* TCategoriesTab::BuildTopToolbar() {
 
     pmCategoryReports = new QMenu(this);
     pmCategoryReports->setObjectName(QStringLiteral("pmCategoryReports"));
-    auto* btPrint = new QToolButton(bar);
+    btPrint = new QToolButton(bar);
     btPrint->setObjectName(QStringLiteral("btPrintCategories"));
     btPrint->setText(t.print);
     btPrint->setMenu(pmCategoryReports);
     btPrint->setPopupMode(QToolButton::InstantPopup);
     bar->addWidget(btPrint);
 
-    bar->addAction(t.month, this, [this] { ShowTransactionsOfCategory(1); });
-    bar->addAction(t.year, this, [this] { ShowTransactionsOfCategory(2); });
-    bar->addAction(t.twelveMonths, this, [this] { ShowTransactionsOfCategory(3); });
+    btMonth = bar->addAction(t.month, this, [this] { ShowTransactionsOfCategory(1); });
+    btMonth->setObjectName(QStringLiteral("btMonth"));
+    btYear = bar->addAction(t.year, this, [this] { ShowTransactionsOfCategory(2); });
+    btYear->setObjectName(QStringLiteral("btYear"));
+    bt12Months = bar->addAction(t.twelveMonths, this, [this] { ShowTransactionsOfCategory(3); });
+    bt12Months->setObjectName(QStringLiteral("bt12Months"));
     return bar;
 }
 
@@ -263,12 +291,17 @@ void TCategoriesTab::BuildGridMenu() {
     pmCategoriesGrid->addAction(t.changeBackground, this, [this] { FHost.ChangeGridBackground(grCategories); });
     pmCategoriesGrid->addSeparator();
     mnSummaryByGroup = pmCategoriesGrid->addAction(t.summaryByGroup);
+    mnSummaryByGroup->setObjectName(QStringLiteral("mnSummaryByGroup"));
     mnSummaryByColor = pmCategoriesGrid->addAction(t.summaryByColor);
+    mnSummaryByColor->setObjectName(QStringLiteral("mnSummaryByColor"));
     // "Summary" has no command of its own; the report menu prints the simple summary.
     mnSummary = pmCategoriesGrid->addAction(t.summary);
+    mnSummary->setObjectName(QStringLiteral("mnSummary"));
     pmCategoriesGrid->addSeparator();
-    pmCategoriesGrid->addAction(t.showMonth, this, [this] { ShowTransactionsOfCategory(1); });
-    pmCategoriesGrid->addAction(t.showYear, this, [this] { ShowTransactionsOfCategory(2); });
+    mnShowMonth = pmCategoriesGrid->addAction(t.showMonth, this, [this] { ShowTransactionsOfCategory(1); });
+    mnShowMonth->setObjectName(QStringLiteral("mnShowMonth"));
+    mnShowYear = pmCategoriesGrid->addAction(t.showYear, this, [this] { ShowTransactionsOfCategory(2); });
+    mnShowYear->setObjectName(QStringLiteral("mnShowYear"));
     grCategories->setContextMenuPolicy(Qt::CustomContextMenu);
     connect(grCategories, &QWidget::customContextMenuRequested, this,
             [this](const QPoint& pos) { pmCategoriesGrid->popup(grCategories->viewport()->mapToGlobal(pos)); });
@@ -305,8 +338,22 @@ void TCategoriesTab::SetupSummaryGrid() {
             option.backgroundBrush = palette().button();
         if (name == QStringLiteral("tcount"))
             option.displayAlignment = Qt::AlignRight | Qt::AlignVCenter;
+        // The row of transactions without an existing category carries the name and the type of the
+        // "Unknown" entry the category lists start with (their money counts as expenses and refunds).
+        if (table && index.row() < table->RecordCount() &&
+            !FDm.GetCategoryById(0, table->Value(index.row(), QStringLiteral("catid")).toInt())) {
+            if (name == QStringLiteral("name") && option.text.isEmpty())
+                option.text = FDm.Texts.Unknown;
+            else if (name == QStringLiteral("ctypeid") && option.text.isEmpty())
+                option.text = FDm.GetCTypeIdName(ctExpenseCategory);
+        }
     });
-    auto applyColumns = [this] { ArrangeColumns(*grCategories, kSummaryColumns); };
+    auto applyColumns = [this] {
+        ArrangeColumns(*grCategories, kSummaryColumns);
+        // Names and groups give up width before the figures would scroll out of view.
+        grCategories->SetFlexibleColumn(QStringLiteral("name"));
+        grCategories->SetFlexibleColumn(QStringLiteral("groupname"));
+    };
     applyColumns();
     // Fields taken from the query appear on the first open.
     connect(summary, &QAbstractItemModel::modelReset, this, [this, applyColumns, summary] {
@@ -330,6 +377,7 @@ void TCategoriesTab::SetupTransCatGrid() {
     grTransCat->SetTable(trans);
     grTransCat->SetMultiSelect(true);
     ArrangeColumns(*grTransCat, kTransCatColumns);
+    grTransCat->SetFillColumn(QStringLiteral("notes"));
     connect(grTransCat, &TDataGrid::rowDoubleClicked, this, [this](int) {
         if (FDm.CheckConnection() && FDm.quTransCat->AsInteger(QStringLiteral("tid")) > 0)
             FHost.EditCurrentTransaction(*FDm.quTransCat);
@@ -447,7 +495,7 @@ void TCategoriesTab::DeleteCategoryById(int catid) {
 }
 
 void TCategoriesTab::ShowTransactionsOfCategory(int range) {
-    if (!FDm.quCategories->Active())
+    if (!FHost.HasCategoryTransactionView() || !FDm.quCategories->Active())
         return;
     const int catid = SelectedCategoryId();
     if (catid >= 0)
@@ -460,9 +508,13 @@ void TCategoriesTab::grCategoriesDblClick(int row) {
     const TQueryTable& summary = *FDm.quCategories;
     const QString field = FDm.quCategories->columnCount() > 0 ? grCategories->FieldName(FDblClickColumn) : QString();
     const int index = summary.FieldIndex(field);
+    const bool nameCell = field.compare(QStringLiteral("name"), Qt::CaseInsensitive) == 0;
+    // The figures lead to the transaction view; without it a double-click on them does nothing.
+    if (!nameCell && !FHost.HasCategoryTransactionView())
+        return;
     if (index >= 0 && summary.Field(index).Tag == kLongerRangeTag) {
         ShowTransactionsOfCategory(2);
-    } else if (field.compare(QStringLiteral("name"), Qt::CaseInsensitive) != 0) {
+    } else if (!nameCell) {
         ShowTransactionsOfCategory(1);
     } else if (SelectedCategoryId() <= 0) {
         FHost.QuickEntryAddNew();
@@ -517,7 +569,7 @@ void TCategoriesTab::FillSetCategoryMenu(QMenu* menu) {
             if (!c || c->Id == shown)
                 continue;
             const int id = c->Id;
-            QAction* item = menu->addAction(CategoryMenuIcon(*c), c->Name);
+            QAction* item = menu->addAction(CategoryMenuIcon(*c), CaptionText(c->Name));
             connect(item, &QAction::triggered, this, [this, id] { SetCategoryOfSelected(grTransCat, id); });
         }
         menu->addSeparator();

@@ -28,6 +28,11 @@ public:
     // The transaction view of one category around the calendar's date: range 1 month, 2 year,
     // 3 the last twelve months.
     virtual void ShowCategoryTransactionView(int catid, int range) = 0;
+    // Whether the host has the transaction view and the printed category reports. The tab offers the
+    // commands that lead to them ("Month", "Year", "12 Months", "Show all for this month/year", the
+    // double-click on a figure; "Print" and the summary reports) only when they do something.
+    virtual bool HasCategoryTransactionView() const = 0;
+    virtual bool HasCategoryReports() const = 0;
     // The quick-entry combo's "Add New..." command.
     virtual void QuickEntryAddNew() = 0;
     // The summary's selected row changed on the shown tab: the quick entry follows it when its type
@@ -60,6 +65,9 @@ public:
     void ShowTransactionsOfCategory(int range);
     // Key of the summary's selected row, -1 when none.
     int SelectedCategoryId() const;
+    // Enables the commands of the transaction view and of the reports as far as the host has them;
+    // run again once the report commands have filled pmCategoryReports.
+    void UpdateCommandStates();
 
     // The chart goes into the lower right pane.
     void SetChartWidget(QWidget* chart);
@@ -81,6 +89,12 @@ public:
     QAction* mnSummaryByGroup;
     QAction* mnSummaryByColor;
     QAction* mnSummary;
+    QAction* mnShowMonth;
+    QAction* mnShowYear;
+    QAction* btMonth;
+    QAction* btYear;
+    QAction* bt12Months;
+    QToolButton* btPrint;
     QWidget* paCategoriesBottom;
     QWidget* paCategoriesBottomGrid;
 

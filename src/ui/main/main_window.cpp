@@ -19,19 +19,29 @@
 #include <QApplication>
 #include <QCloseEvent>
 #include <QHBoxLayout>
+#include <QLocale>
 #include <QMenuBar>
 #include <QScreen>
+#include <QScrollArea>
+#include <QScrollBar>
 #include <QShortcut>
 #include <QTabWidget>
 #include <QTimer>
+#include <QToolButton>
 #include <QWheelEvent>
+
+#include <algorithm>
 
 namespace {
 
 const QString kStoragePath = QStringLiteral("fmMain\\");
 
-QString FormatTotal(double value) { return display::FormatFloat(QStringLiteral(",0.00;-,0.00"), value); }
-QString FormatHint(double value) { return display::FormatFloat(QStringLiteral(",0.00;(,0.00)"), value); }
+QString FormatTotal(double value) {
+    return display::FormatFloat(QStringLiteral(",0.00;-,0.00"), value);
+}
+QString FormatHint(double value) {
+    return display::FormatFloat(QStringLiteral(",0.00;(,0.00)"), value);
+}
 
 // A stored colour that is not a whole number keeps the grid's colour.
 void ReadAlternateColor(const TSettingsStore& store, const QString& key, TDataGrid* grid) {
@@ -57,9 +67,22 @@ TfmMain::TfmMain(Tdm& dm, QWidget* parent)
     row->setContentsMargins(4, 4, 4, 4);
     row->setSpacing(4);
     paSideBar = new TSideBar(*this, dm, central);
+    // On a screen too short for the whole sidebar it scrolls, instead of pushing the window off the
+    // screen or squeezing its figures.
+    saSideBar = new QScrollArea(central);
+    saSideBar->setObjectName(QStringLiteral("saSideBar"));
+    saSideBar->setFrameShape(QFrame::NoFrame);
+    saSideBar->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    saSideBar->setWidgetResizable(true);
+    saSideBar->setWidget(paSideBar);
+    saSideBar->setFixedWidth(TSideBar::kWidth);
+    connect(saSideBar->verticalScrollBar(), &QScrollBar::rangeChanged, this, [this](int, int max) {
+        const int bar = max > 0 ? saSideBar->verticalScrollBar()->sizeHint().width() : 0;
+        saSideBar->setFixedWidth(TSideBar::kWidth + bar);
+    });
     pcMain = new QTabWidget(central);
     pcMain->setObjectName(QStringLiteral("pcMain"));
-    row->addWidget(paSideBar, 0);
+    row->addWidget(saSideBar, 0);
     row->addWidget(pcMain, 1);
     setCentralWidget(central);
 
@@ -83,6 +106,7 @@ TfmMain::TfmMain(Tdm& dm, QWidget* parent)
     }
     DoubleClickDay = false;
     DoubleClickDate = QDate();
+    UpdatePeriodView();
 
     rbClicked(QuickEntry()->rbOutFlow);
     pcMain->setCurrentIndex(tabTransactions);
@@ -98,6 +122,7 @@ TfmMain::TfmMain(Tdm& dm, QWidget* parent)
     connect(paSideBar, &TSideBar::helpPanelClosed, this,
             [this] { Storage().WriteInteger(kStoragePath + QStringLiteral("HideHelpPanel"), 1); });
     connect(pcMain, &QTabWidget::currentChanged, this, &TfmMain::pcMainChange);
+    connect(tsAllTransactions->btWholeMonth, &QToolButton::clicked, this, &TfmMain::ShowWholeMonth);
     connect(QuickEntry(), &TQuickEntryPanel::categoryChosen, this, [this] {
         if (ActiveTab() == tabTransactions)
             grTransactions()->viewport()->update();
@@ -110,15 +135,25 @@ TfmMain::TfmMain(Tdm& dm, QWidget* parent)
     WatchGrids();
 }
 
-TfmMain::~TfmMain() { FDm.SetTransactionCursor(nullptr); }
+TfmMain::~TfmMain() {
+    FDm.SetTransactionCursor(nullptr);
+}
 
-TSettingsStore& TfmMain::Storage() { return *FDm.Storage; }
+TSettingsStore& TfmMain::Storage() {
+    return *FDm.Storage;
+}
 
-TQuickEntryPanel* TfmMain::QuickEntry() const { return paSideBar->tsAddTransaction; }
+TQuickEntryPanel* TfmMain::QuickEntry() const {
+    return paSideBar->tsAddTransaction;
+}
 
-TDataGrid* TfmMain::grTransactions() const { return tsAllTransactions->grTransactions; }
+TDataGrid* TfmMain::grTransactions() const {
+    return tsAllTransactions->grTransactions;
+}
 
-QDate TfmMain::CalendarDate() const { return paSideBar->mcActivityCalendar->Date(); }
+QDate TfmMain::CalendarDate() const {
+    return paSideBar->mcActivityCalendar->Date();
+}
 
 // ---- layout --------------------------------------------------------------------------------------
 
@@ -147,9 +182,13 @@ void TfmMain::WatchGrids() {
     }
 }
 
-void TfmMain::SetActiveTab(int index) { pcMain->setCurrentIndex(index); }
+void TfmMain::SetActiveTab(int index) {
+    pcMain->setCurrentIndex(index);
+}
 
-int TfmMain::ActiveTab() const { return pcMain->currentIndex(); }
+int TfmMain::ActiveTab() const {
+    return pcMain->currentIndex();
+}
 
 void TfmMain::pcMainChange() {
     paSideBar->ShowSchedulePage(ActiveTab() == tabRecurring);
@@ -171,9 +210,55 @@ void TfmMain::SetNetbookMode(bool on) {
     tsAllTransactions->paBottomTotals->setVisible(on);
     if (mnNetbook)
         mnNetbook->setChecked(on);
+    if (isVisible()) {
+        // The other layout needs another minimum size: the window stays on its screen.
+        centralWidget()->layout()->activate();
+        layout()->activate();
+        FitToScreen();
+    }
 }
 
-void TfmMain::mnNetbookClick() { SetNetbookMode(!FNetbookMode); }
+void TfmMain::FitToScreen() {
+    if (isMaximized() || isFullScreen())
+        return;
+    const QScreen* s = screen() ? screen() : QGuiApplication::primaryScreen();
+    if (!s)
+        return;
+    const QRect work = s->availableGeometry();
+    const QRect inner = geometry();
+    const QRect frame = frameGeometry();
+    const QMargins decoration(inner.left() - frame.left(), inner.top() - frame.top(), frame.right() - inner.right(),
+                              frame.bottom() - inner.bottom());
+    const QSize room = work.size().shrunkBy(decoration);
+    const QSize size = inner.size().boundedTo(room).expandedTo(minimumSizeHint()).expandedTo(minimumSize());
+    if (size != inner.size())
+        resize(size);
+    // The frame's top left corner, moved so that the whole frame lies on the free area.
+    const QSize outer = size.grownBy(decoration);
+    const int x = std::max(work.left(), std::min(frame.left(), work.right() + 1 - outer.width()));
+    const int y = std::max(work.top(), std::min(frame.top(), work.bottom() + 1 - outer.height()));
+    if (QPoint(x, y) != frame.topLeft())
+        move(x, y);
+}
+
+QSize TfmMain::DefaultSize() const {
+    QSize size(767, 594);
+    // Room for the sidebar and every column of the category summary at its own width, its figures
+    // counted at least as wide as a six-digit amount.
+    const TDataGrid* summary = tsTransactionsByCategory->grCategories;
+    const QString sample = FormatTotal(-999999.99);
+    const int tabs = summary->NaturalWidth(sample) + 2 * style()->pixelMetric(QStyle::PM_DefaultFrameWidth) + 16;
+    size.setWidth(std::max(size.width(), saSideBar->width() + tabs + 12));
+    // Tall enough for the whole sidebar without scrolling.
+    size.setHeight(std::max(size.height(), menuBar()->sizeHint().height() + paSideBar->sizeHint().height() + 8));
+    if (const QScreen* s = QGuiApplication::primaryScreen())
+        size = size.boundedTo(s->availableGeometry().size());
+    return size;
+}
+
+void TfmMain::mnNetbookClick() {
+    SetNetbookMode(!FNetbookMode);
+}
 
 void TfmMain::UpdateCaption() {
     if (FDm.CurrentBudgetFile)
@@ -221,7 +306,7 @@ void TfmMain::RestoreSettings() {
     const QByteArray geometry =
         QByteArray::fromBase64(store.ReadString(kStoragePath + QStringLiteral("Placement")).toLatin1());
     if (geometry.isEmpty() || !restoreGeometry(geometry)) {
-        resize(767, 594);
+        resize(DefaultSize());
         if (const QScreen* s = QGuiApplication::primaryScreen()) {
             QRect r(QPoint(), size());
             r.moveCenter(s->availableGeometry().center());
@@ -244,6 +329,7 @@ void TfmMain::RestoreSettings() {
         }
     }
     SetNetbookMode(on);
+    FitToScreen();
 }
 
 void TfmMain::SaveSettings() {
@@ -275,6 +361,8 @@ void TfmMain::showEvent(QShowEvent* event) {
     QMainWindow::showEvent(event);
     if (ActiveFirstTime) {
         ActiveFirstTime = false;
+        // Once the window has its frame, it is kept on the screen with it.
+        QTimer::singleShot(0, this, &TfmMain::FitToScreen);
         // After the window is on screen, so that the start-up questions have it as their parent.
         QTimer::singleShot(0, this, &TfmMain::FirstActivation);
     }
@@ -392,8 +480,8 @@ void TfmMain::ShowActualTotals() {
 
 void TfmMain::ShowExpectedTotals() {
     FDm.RefreshExpectedTotals();
-    for (ITotalsView* view : {static_cast<ITotalsView*>(paSideBar->paTotals),
-                              static_cast<ITotalsView*>(tsAllTransactions->paBottomTotals)})
+    for (ITotalsView* view :
+         {static_cast<ITotalsView*>(paSideBar->paTotals), static_cast<ITotalsView*>(tsAllTransactions->paBottomTotals)})
         view->SetExpected(FormatTotal(FDm.ExpectedIn), FormatTotal(FDm.ExpectedOut));
     ShowExpectedTotal();
 }
@@ -401,11 +489,11 @@ void TfmMain::ShowExpectedTotals() {
 void TfmMain::ShowExpectedTotal() {
     const double total = FDm.NetIncome + FDm.ExpectedIn - FDm.ExpectedOut;
     const TColor color = GetNetColor(FDm.TotalIn + FDm.ExpectedIn, FDm.TotalOut + FDm.ExpectedOut);
-    const QString hint = mwText(mwt::ExpectedHint)
-                             .arg(FormatHint(FDm.NetIncome), FormatHint(FDm.ExpectedIn), FormatHint(FDm.ExpectedOut),
-                                  FormatHint(total));
-    for (ITotalsView* view : {static_cast<ITotalsView*>(paSideBar->paTotals),
-                              static_cast<ITotalsView*>(tsAllTransactions->paBottomTotals)})
+    const QString hint =
+        mwText(mwt::ExpectedHint)
+            .arg(FormatHint(FDm.NetIncome), FormatHint(FDm.ExpectedIn), FormatHint(FDm.ExpectedOut), FormatHint(total));
+    for (ITotalsView* view :
+         {static_cast<ITotalsView*>(paSideBar->paTotals), static_cast<ITotalsView*>(tsAllTransactions->paBottomTotals)})
         view->SetExpectedTotal(FormatTotal(total), color, hint);
 }
 
@@ -463,6 +551,7 @@ void TfmMain::mcActivityCalendarClick() {
         DoubleClickDate = date;
         FDm.UpdateDays(date, QDate());
         MarkDirty(63, true);
+        UpdatePeriodView();
     } else {
         FDm.LocateDate(date);
     }
@@ -474,10 +563,37 @@ void TfmMain::ChangeMonth() {
     const QDate date = CalendarDate();
     FDm.UpdateMonth(date);
     DoubleClickDay = false;
-    paSideBar->mcActivityCalendar->SetHandCursor(false);
+    UpdateCalendarCursor();
     MarkDirty(63, true);
     grTransactions()->ClearRowSelection();
     FDm.LocateDate(date);
+}
+
+void TfmMain::UpdateCalendarCursor() {
+    paSideBar->mcActivityCalendar->SetHandCursor(DoubleClickDay);
+    UpdatePeriodView();
+}
+
+void TfmMain::UpdatePeriodView() {
+    if (DoubleClickDay && DoubleClickDate.isValid()) {
+        tsAllTransactions->SetPeriod(mwText(mwt::PeriodDay).arg(display::ShortDate(DoubleClickDate)), true);
+        return;
+    }
+    const QDate date = CalendarDate();
+    const QString month = QLocale().standaloneMonthName(date.month()) + QLatin1Char(' ') + QString::number(date.year());
+    tsAllTransactions->SetPeriod(mwText(mwt::PeriodMonth).arg(month), false);
+}
+
+void TfmMain::ShowWholeMonth() {
+    if (!DoubleClickDay)
+        return;
+    const QDate date = CalendarDate();
+    DoubleClickDay = false;
+    FDm.UpdateMonth(date);
+    MarkDirty(1, true);
+    grTransactions()->ClearRowSelection();
+    FDm.LocateDate(date);
+    UpdateCalendarCursor();
 }
 
 void TfmMain::mcActivityCalendarDblClick() {
@@ -500,7 +616,7 @@ void TfmMain::mcActivityCalendarDblClick() {
         grTransactions()->ClearRowSelection();
         FDm.LocateDate(date);
     }
-    calendar->SetHandCursor(DoubleClickDay);
+    UpdateCalendarCursor();
 }
 
 void TfmMain::DateUpdateCallback(const QDate& aDate) {

@@ -13,6 +13,7 @@ class QAction;
 class QComboBox;
 class QMenu;
 class QRadioButton;
+class QScrollArea;
 class QTabWidget;
 class TCategoryCombo;
 class TDataGrid;
@@ -56,6 +57,8 @@ public:
     void SetMonthBounds();
     void mcActivityCalendarClick();
     void mcActivityCalendarDblClick();
+    // Leaves the single-day view for the whole month of the calendar's date.
+    void ShowWholeMonth();
     QDate CalendarDate() const;
 
     // ---- start-up checks -------------------------------------------------------------------------
@@ -86,6 +89,10 @@ public:
     // ---- what the categories tab asks of the window --------------------------------------------------
     bool IsCategoriesTabActive() const override { return ActiveTab() == tabCategories; }
     void ShowCategoryTransactionView(int catid, int range) override;
+    // The transaction view and the printed reports come with their own windows; until then the
+    // commands that lead to them are disabled. Building one of them means returning true here.
+    bool HasCategoryTransactionView() const override { return false; }
+    bool HasCategoryReports() const override { return false; }
     void QuickEntryAddNew() override;
     void SelectQuickEntryCategory(int ctypeid, int catid) override;
     void ShowCategoryChart(int catid) override;
@@ -105,6 +112,9 @@ public:
     void UpdateCaption();
     void SetNetbookMode(bool on);
     bool NetbookMode() const { return FNetbookMode; }
+    // Keeps the window on the screen it is on: no larger than the screen's free area and moved inside
+    // it (a maximized or full-screen window is left alone).
+    void FitToScreen();
     void ShowActualTotals();
     void ShowExpectedTotals();
     void ShowExpectedTotal();
@@ -170,13 +180,17 @@ private:
     void RefreshOverview();
     void RefreshRecurringView();
     void FocusSearchBox();
+    void UpdateCalendarCursor();
+    void UpdatePeriodView();
+    // The size of a first start: the design's size, wide enough to show the categories tab's columns
+    // whole, within the screen's free area.
+    QSize DefaultSize() const;
     void WatchGrids();
     TDataGrid* WheelTargetGrid() const;
     bool IsSmallScreen() const;
     // Runs a command that replaces or rewrites the budget file: hourglass and suspended views while it
     // runs, and the reload (also after an error, which then goes on to the application's handler).
-    template <class F>
-    void RunFileCommand(F&& command);
+    template <class F> void RunFileCommand(F&& command);
     // The transaction dialog on t; true when the user saved.
     bool EditTransactionDialog(TTransaction& t);
 
@@ -187,6 +201,7 @@ private:
     bool FNetbookMode = false;
 
     TSideBar* paSideBar = nullptr;
+    QScrollArea* saSideBar = nullptr;
     QTabWidget* pcMain = nullptr;
     TTransactionsTab* tsAllTransactions = nullptr;
     QWidget* tsSchedule = nullptr;

@@ -19,6 +19,7 @@
 #include "ui/main/sidebar.h"
 #include "ui/main/transactions_tab.h"
 #include "ui/wait_cursor.h"
+#include "ui/widgets/caption_text.h"
 #include "ui/widgets/category_combo.h"
 #include "ui/widgets/color_convert.h"
 #include "ui/widgets/data_grid.h"
@@ -177,7 +178,7 @@ void TfmMain::BuildBudgetFileMenu() {
         const TBudgetFile* entry = files[i].get();
         if (!entry)
             continue;
-        auto* item = new QAction(mwText(mwt::OpenAlias) + QLatin1Char(' ') + entry->Alias, target);
+        auto* item = new QAction(mwText(mwt::OpenAlias) + QLatin1Char(' ') + CaptionText(entry->Alias), target);
         const int tag = kBudgetFileTagBase + 1 + static_cast<int>(i);
         item->setData(tag);
         item->setStatusTip(entry->FileName);
@@ -193,8 +194,7 @@ void TfmMain::BuildBudgetFileMenu() {
 
 // ---- whole-file commands -------------------------------------------------------------------------
 
-template <class F>
-void TfmMain::RunFileCommand(F&& command) {
+template <class F> void TfmMain::RunFileCommand(F&& command) {
     try {
         TWaitCursor wait;
         DisableDataViews();
@@ -223,7 +223,7 @@ void TfmMain::ReloadBudgetFile() {
     if (FDm.CheckConnection()) {
         // A reloaded file starts in the month view of the calendar's month.
         DoubleClickDay = false;
-        paSideBar->mcActivityCalendar->SetHandCursor(false);
+        UpdateCalendarCursor();
         FDm.UpdateMonth(CalendarDate());
         FDm.RefreshTransactions(0);
         FDm.RefreshCategories(-1);
@@ -381,10 +381,9 @@ void TfmMain::mnExportClick() {
     const bool categories = ActiveTab() == tabCategories;
     const QDate date = CalendarDate();
     const QString alias = FDm.CurrentBudgetFile ? FDm.CurrentBudgetFile->Alias : QString();
-    const QString proposed =
-        mwText(mwt::ExportName)
-            .arg(alias, mwText(categories ? mwt::ExportCategories : mwt::ExportTransactions),
-                 QLocale().toString(date, QStringLiteral("yyyy MMMM")));
+    const QString proposed = mwText(mwt::ExportName)
+                                 .arg(alias, mwText(categories ? mwt::ExportCategories : mwt::ExportTransactions),
+                                      QLocale().toString(date, QStringLiteral("yyyy MMMM")));
     QFileDialog dialog(this, QString(), QDir(GetDocumentsFolder()).filePath(proposed), mwText(mwt::CsvFilter));
     dialog.setObjectName(QStringLiteral("dlgExport"));
     dialog.setAcceptMode(QFileDialog::AcceptSave);
@@ -408,11 +407,15 @@ void TfmMain::mnOnlineHelpClick() {
     OpenURL(kProductSite + QStringLiteral("/gettips?version=") + kProgramVersion);
 }
 
-void TfmMain::mnDocumentationClick() {}
+void TfmMain::mnDocumentationClick() {
+}
 
-void TfmMain::mnSubmitBugClick() { OpenURL(kProductSite + QStringLiteral("/feedback")); }
+void TfmMain::mnSubmitBugClick() {
+    OpenURL(kProductSite + QStringLiteral("/feedback"));
+}
 
-void TfmMain::mnAboutClick() {}
+void TfmMain::mnAboutClick() {
+}
 
 TDataGrid* TfmMain::BackgroundTargetGrid() const {
     switch (ActiveTab()) {
@@ -429,7 +432,9 @@ TDataGrid* TfmMain::BackgroundTargetGrid() const {
     }
 }
 
-void TfmMain::mnGridBackgroundClick() { ChangeGridBackground(BackgroundTargetGrid()); }
+void TfmMain::mnGridBackgroundClick() {
+    ChangeGridBackground(BackgroundTargetGrid());
+}
 
 void TfmMain::ChangeGridBackground(TDataGrid* target) {
     if (!target)
@@ -477,11 +482,17 @@ void TfmMain::ChangeViewForTransaction(const TTransaction& t) {
         grTransactions()->FollowModelRow(FDm.tmTransactions->CurrentRow());
 }
 
-void TfmMain::ClearTransactionsSelection() { grTransactions()->ClearRowSelection(); }
+void TfmMain::ClearTransactionsSelection() {
+    grTransactions()->ClearRowSelection();
+}
 
-void TfmMain::ClearSearchTransactionsTextBox() { tsAllTransactions->edSearchTransactions->ClearSearch(); }
+void TfmMain::ClearSearchTransactionsTextBox() {
+    tsAllTransactions->edSearchTransactions->ClearSearch();
+}
 
-bool TfmMain::EditTransactionDialog(TTransaction& t) { return TfmTransaction::EditTransaction(FDm, t, this, this); }
+bool TfmMain::EditTransactionDialog(TTransaction& t) {
+    return TfmTransaction::EditTransaction(FDm, t, this, this);
+}
 
 void TfmMain::NewTransaction() {
     if (!EnsureConnection())
@@ -564,7 +575,9 @@ bool TfmMain::DeleteSelectedTransactions(TDataGrid* grid) {
     return true;
 }
 
-void TfmMain::rbClicked(QRadioButton* rb1) { QuickEntry()->rbClicked(rb1); }
+void TfmMain::rbClicked(QRadioButton* rb1) {
+    QuickEntry()->rbClicked(rb1);
+}
 
 // ---- categories ----------------------------------------------------------------------------------
 
@@ -630,9 +643,13 @@ int TfmMain::AddCategory(int aType) {
     return TfmCategory::AddCategories(FDm, aType, this);
 }
 
-void TfmMain::EditCategoryById(int catid) { tsTransactionsByCategory->EditCategoryById(catid); }
+void TfmMain::EditCategoryById(int catid) {
+    tsTransactionsByCategory->EditCategoryById(catid);
+}
 
-void TfmMain::DeleteCategoryById(int catid) { tsTransactionsByCategory->DeleteCategoryById(catid); }
+void TfmMain::DeleteCategoryById(int catid) {
+    tsTransactionsByCategory->DeleteCategoryById(catid);
+}
 
 void TfmMain::QuickEntryAddNew() {
     if (EnsureConnection())
@@ -657,4 +674,5 @@ void TfmMain::ShowCategoryChart(int) {
     // The category chart arrives with the overview charts.
 }
 
-void TfmMain::ClearCategoryChart() {}
+void TfmMain::ClearCategoryChart() {
+}

@@ -84,6 +84,9 @@ enum : int {
     AddANewCategory,
     DailyTotalLabelDefault,
     NotAvailableYet,
+    PeriodMonth,
+    PeriodDay,
+    ShowWholeMonth,
     // texts put together at run time
     Today = 140,
     Yesterday,
@@ -124,4 +127,6 @@ enum : int {
 // The main window's text table (one per process; the translator changes it in place).
 TWindowTexts& MainWindowTexts();
 // Shorthand used by the main window's widgets.
-inline QString mwText(int id) { return MainWindowTexts()[id]; }
+inline QString mwText(int id) {
+    return MainWindowTexts()[id];
+}

@@ -5,6 +5,7 @@
 #include "ui/main/main_window_texts.h"
 #include "ui/widgets/amount_edit.h"
 #include "ui/widgets/category_combo.h"
+#include "ui/widgets/date_edit.h"
 
 #include <QDateEdit>
 #include <QGridLayout>
@@ -15,8 +16,7 @@
 #include <QPushButton>
 #include <QRadioButton>
 
-TQuickEntryPanel::TQuickEntryPanel(TfmMain& main, Tdm& dm, QWidget* parent)
-    : QWidget(parent), FMain(main), FDm(dm) {
+TQuickEntryPanel::TQuickEntryPanel(TfmMain& main, Tdm& dm, QWidget* parent) : QWidget(parent), FMain(main), FDm(dm) {
     setObjectName(QStringLiteral("tsAddTransaction"));
 
     rbOutFlow = new QRadioButton(mwText(mwt::Expense), this);
@@ -30,7 +30,7 @@ TQuickEntryPanel::TQuickEntryPanel(TfmMain& main, Tdm& dm, QWidget* parent)
     rbRefund->setObjectName(QStringLiteral("rbRefund"));
     rbRefund->setProperty("tag", 1);
 
-    edDate = new QDateEdit(QDate::currentDate(), this);
+    edDate = new TDateEdit(QDate::currentDate(), this);
     edDate->setObjectName(QStringLiteral("edDate"));
     edDate->setCalendarPopup(true);
     edDate->setDisplayFormat(QLocale().dateFormat(QLocale::ShortFormat));
@@ -128,13 +128,21 @@ void TQuickEntryPanel::rbClicked(QRadioButton* rb) {
     TypeClicked(rb);
 }
 
-QDate TQuickEntryPanel::Date() const { return edDate->date(); }
+QDate TQuickEntryPanel::Date() const {
+    return edDate->date();
+}
 
-void TQuickEntryPanel::SetDate(const QDate& date) { edDate->setDate(date); }
+void TQuickEntryPanel::SetDate(const QDate& date) {
+    edDate->setDate(date);
+}
 
-double TQuickEntryPanel::Amount() const { return edAmount->Value(); }
+double TQuickEntryPanel::Amount() const {
+    return edAmount->Value();
+}
 
-QString TQuickEntryPanel::Notes() const { return edNotes->toPlainText(); }
+QString TQuickEntryPanel::Notes() const {
+    return edNotes->toPlainText();
+}
 
 void TQuickEntryPanel::ClearEntry() {
     edAmount->SetValue(0);

@@ -1,7 +1,9 @@
 #include "ui/main/totals_panel.h"
 
 #include "ui/main/main_window_texts.h"
+#include "ui/widgets/amount_label.h"
 #include "ui/widgets/color_convert.h"
+#include "ui/widgets/flow_layout.h"
 
 #include <QGridLayout>
 #include <QHBoxLayout>
@@ -14,7 +16,7 @@ namespace {
 constexpr TColor kStartColor = 11206570; // AAFFAA, light green
 
 QLabel* AmountLabel(const QString& name, QWidget* parent) {
-    auto* label = new QLabel(QStringLiteral("0.00"), parent);
+    auto* label = new TAmountLabel(QStringLiteral("0.00"), parent);
     label->setObjectName(name);
     label->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
     return label;
@@ -162,61 +164,70 @@ TBottomTotalsPanel::TBottomTotalsPanel(QWidget* parent) : QFrame(parent) {
     setObjectName(QStringLiteral("paBottomTotals"));
     setFrameShape(QFrame::StyledPanel);
     setFrameShadow(QFrame::Sunken);
-    // Two lines, so that the figures fit the narrow screens the compact layout is made for.
-    auto* lines = new QVBoxLayout(this);
-    lines->setContentsMargins(4, 2, 4, 2);
-    lines->setSpacing(2);
-    auto* row = new QHBoxLayout;
-    auto* row2 = new QHBoxLayout;
-    row->setSpacing(4);
-    row2->setSpacing(4);
-    lines->addLayout(row);
-    lines->addLayout(row2);
+    // Four groups of figures that wrap onto further lines when the window is narrow, so that the
+    // compact layout fits small screens and every figure keeps its digits.
+    auto* flow = new TFlowLayout(this, 12, 2);
+    flow->setContentsMargins(4, 2, 4, 2);
 
-    auto bold = [this](const QString& text) { return CaptionLabel(text, this, true); };
-    auto plain = [this](const QString& text) { return CaptionLabel(text, this); };
+    auto group = [this, flow](const QString& name) {
+        auto* box = new QWidget(this);
+        box->setObjectName(name);
+        auto* row = new QHBoxLayout(box);
+        row->setContentsMargins(0, 0, 0, 0);
+        row->setSpacing(4);
+        flow->addWidget(box);
+        return box;
+    };
+    auto bold = [](const QString& text, QWidget* parent) { return CaptionLabel(text, parent, true); };
+    auto plain = [](const QString& text, QWidget* parent) { return CaptionLabel(text, parent); };
 
-    laIncomeBottom = AmountLabel(QStringLiteral("laIncomeBottom"), this);
-    laExpensesBottom = AmountLabel(QStringLiteral("laExpensesBottom"), this);
-    laNetIncomeBottom = AmountLabel(QStringLiteral("laNetIncomeBottom"), this);
-    ShapeNetIncomeBottom = new TNetShape(QStringLiteral("ShapeNetIncomeBottom"), laNetIncomeBottom, this);
-    laExpectedIncomeBottom = AmountLabel(QStringLiteral("laExpectedIncomeBottom"), this);
-    laExpectedExpenseBottom = AmountLabel(QStringLiteral("laExpectedExpenseBottom"), this);
-    laExpectedTotalBottom = AmountLabel(QStringLiteral("laExpectedTotalBottom"), this);
-    ShapeExpectedTotalBottom = new TNetShape(QStringLiteral("ShapeExpectedTotalBottom"), laExpectedTotalBottom, this);
-    laRunningTotalBottom = AmountLabel(QStringLiteral("laRunningTotalBottom"), this);
-    ShapeRunningTotalBottom = new TNetShape(QStringLiteral("ShapeRunningTotalBottom"), laRunningTotalBottom, this);
-    laDailyTotalLabelBottom = bold(mwText(mwt::DailyTotalLabelDefault));
+    QWidget* actual = group(QStringLiteral("paActualBottom"));
+    laIncomeBottom = AmountLabel(QStringLiteral("laIncomeBottom"), actual);
+    laExpensesBottom = AmountLabel(QStringLiteral("laExpensesBottom"), actual);
+    laNetIncomeBottom = AmountLabel(QStringLiteral("laNetIncomeBottom"), actual);
+    ShapeNetIncomeBottom = new TNetShape(QStringLiteral("ShapeNetIncomeBottom"), laNetIncomeBottom, actual);
+    for (QWidget* w :
+         {static_cast<QWidget*>(bold(mwText(mwt::Actual), actual)),
+          static_cast<QWidget*>(plain(mwText(mwt::IncomeColon), actual)), static_cast<QWidget*>(laIncomeBottom),
+          static_cast<QWidget*>(plain(mwText(mwt::ExpensesColon), actual)), static_cast<QWidget*>(laExpensesBottom),
+          static_cast<QWidget*>(ShapeNetIncomeBottom)})
+        actual->layout()->addWidget(w);
+
+    QWidget* expected = group(QStringLiteral("paExpectedBottom"));
+    laExpectedIncomeBottom = AmountLabel(QStringLiteral("laExpectedIncomeBottom"), expected);
+    laExpectedExpenseBottom = AmountLabel(QStringLiteral("laExpectedExpenseBottom"), expected);
+    laExpectedTotalBottom = AmountLabel(QStringLiteral("laExpectedTotalBottom"), expected);
+    ShapeExpectedTotalBottom =
+        new TNetShape(QStringLiteral("ShapeExpectedTotalBottom"), laExpectedTotalBottom, expected);
+    for (QWidget* w : {static_cast<QWidget*>(bold(mwText(mwt::Expected), expected)),
+                       static_cast<QWidget*>(plain(mwText(mwt::IncomeColon), expected)),
+                       static_cast<QWidget*>(laExpectedIncomeBottom),
+                       static_cast<QWidget*>(plain(mwText(mwt::ExpensesColon), expected)),
+                       static_cast<QWidget*>(laExpectedExpenseBottom), static_cast<QWidget*>(ShapeExpectedTotalBottom)})
+        expected->layout()->addWidget(w);
+
+    QWidget* running = group(QStringLiteral("paRunningBottom"));
+    laRunningTotalBottom = AmountLabel(QStringLiteral("laRunningTotalBottom"), running);
+    ShapeRunningTotalBottom = new TNetShape(QStringLiteral("ShapeRunningTotalBottom"), laRunningTotalBottom, running);
+    running->layout()->addWidget(bold(mwText(mwt::RunningTotalColon), running));
+    running->layout()->addWidget(ShapeRunningTotalBottom);
+
+    QWidget* day = group(QStringLiteral("paDayBottom"));
+    auto* dayLabel = new TAmountLabel(mwText(mwt::DailyTotalLabelDefault), day);
+    QFont boldFont = dayLabel->font();
+    boldFont.setBold(true);
+    dayLabel->setFont(boldFont);
+    laDailyTotalLabelBottom = dayLabel;
     laDailyTotalLabelBottom->setObjectName(QStringLiteral("laDailyTotalLabelBottom"));
-    laTodayIncomeBottom = AmountLabel(QStringLiteral("laTodayIncomeBottom"), this);
-    laTodayExpensesBottom = AmountLabel(QStringLiteral("laTodayExpensesBottom"), this);
-    laTodayNetIncomeBottom = AmountLabel(QStringLiteral("laTodayNetIncomeBottom"), this);
+    laTodayIncomeBottom = AmountLabel(QStringLiteral("laTodayIncomeBottom"), day);
+    laTodayExpensesBottom = AmountLabel(QStringLiteral("laTodayExpensesBottom"), day);
+    laTodayNetIncomeBottom = AmountLabel(QStringLiteral("laTodayNetIncomeBottom"), day);
     laTodayNetIncomeBottom->hide();
-
-    row->addWidget(bold(mwText(mwt::Actual)));
-    row->addWidget(plain(mwText(mwt::IncomeColon)));
-    row->addWidget(laIncomeBottom);
-    row->addWidget(plain(mwText(mwt::ExpensesColon)));
-    row->addWidget(laExpensesBottom);
-    row->addWidget(ShapeNetIncomeBottom);
-    row->addSpacing(8);
-    row->addWidget(bold(mwText(mwt::Expected)));
-    row->addWidget(plain(mwText(mwt::IncomeColon)));
-    row->addWidget(laExpectedIncomeBottom);
-    row->addWidget(plain(mwText(mwt::ExpensesColon)));
-    row->addWidget(laExpectedExpenseBottom);
-    row->addWidget(ShapeExpectedTotalBottom);
-    row->addStretch(1);
-    row2->addWidget(bold(mwText(mwt::RunningTotalColon)));
-    row2->addWidget(ShapeRunningTotalBottom);
-    row2->addSpacing(12);
-    row2->addWidget(laDailyTotalLabelBottom);
-    row2->addWidget(plain(mwText(mwt::IncomeColon)));
-    row2->addWidget(laTodayIncomeBottom);
-    row2->addWidget(plain(mwText(mwt::ExpensesColon)));
-    row2->addWidget(laTodayExpensesBottom);
-    row2->addWidget(laTodayNetIncomeBottom);
-    row2->addStretch(1);
+    for (QWidget* w :
+         {static_cast<QWidget*>(laDailyTotalLabelBottom), static_cast<QWidget*>(plain(mwText(mwt::IncomeColon), day)),
+          static_cast<QWidget*>(laTodayIncomeBottom), static_cast<QWidget*>(plain(mwText(mwt::ExpensesColon), day)),
+          static_cast<QWidget*>(laTodayExpensesBottom), static_cast<QWidget*>(laTodayNetIncomeBottom)})
+        day->layout()->addWidget(w);
 }
 
 void TBottomTotalsPanel::SetActual(const QString& income, const QString& expenses, const QString& net,

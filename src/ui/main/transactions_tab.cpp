@@ -5,6 +5,8 @@
 #include "ui/main/main_window_texts.h"
 #include "ui/main/quick_entry_panel.h"
 #include "ui/main/totals_panel.h"
+#include "ui/widgets/amount_label.h"
+#include "ui/widgets/caption_text.h"
 #include "ui/widgets/category_combo.h"
 #include "ui/widgets/data_grid.h"
 #include "ui/widgets/search_box.h"
@@ -14,10 +16,10 @@
 #include <QMenu>
 #include <QStyleOptionViewItem>
 #include <QToolBar>
+#include <QToolButton>
 #include <QVBoxLayout>
 
-TTransactionsTab::TTransactionsTab(TfmMain& main, Tdm& dm, QWidget* parent)
-    : QWidget(parent), FMain(main), FDm(dm) {
+TTransactionsTab::TTransactionsTab(TfmMain& main, Tdm& dm, QWidget* parent) : QWidget(parent), FMain(main), FDm(dm) {
     setObjectName(QStringLiteral("tsAllTransactions"));
 
     tbTransactions = new QToolBar(this);
@@ -52,9 +54,8 @@ TTransactionsTab::TTransactionsTab(TfmMain& main, Tdm& dm, QWidget* parent)
     grTransactions->SetTable(dm.tmTransactions.get());
     grTransactions->SetSearchBox(edSearchTransactions);
     grTransactions->SetFillColumn(QStringLiteral("notes"));
-    grTransactions->SetUserSortHandler([this](const QString& field, bool descending) {
-        FDm.SortMemoryDataset(field, descending);
-    });
+    grTransactions->SetUserSortHandler(
+        [this](const QString& field, bool descending) { FDm.SortMemoryDataset(field, descending); });
     grTransactions->SetCategoryOfRow([this](int row) -> const TCategory* {
         const int catid = static_cast<int>(FDm.tmTransactions->Value(row, QStringLiteral("catid")).toLongLong());
         return catid > 0 ? FDm.GetCategoryById(0, catid) : nullptr;
@@ -82,12 +83,12 @@ TTransactionsTab::TTransactionsTab(TfmMain& main, Tdm& dm, QWidget* parent)
     paDaySummary->setFrameShape(QFrame::StyledPanel);
     paDaySummary->setFrameShadow(QFrame::Sunken);
     paDaySummary->setFixedHeight(24);
-    laDailyTotalLabel = new QLabel(mwText(mwt::DailyTotalLabelDefault), paDaySummary);
+    laDailyTotalLabel = new TAmountLabel(mwText(mwt::DailyTotalLabelDefault), paDaySummary);
     laDailyTotalLabel->setObjectName(QStringLiteral("laDailyTotalLabel"));
     QFont bold = laDailyTotalLabel->font();
     bold.setBold(true);
     laDailyTotalLabel->setFont(bold);
-    laDailyTotal = new QLabel(paDaySummary);
+    laDailyTotal = new TAmountLabel(QString(), paDaySummary);
     laDailyTotal->setObjectName(QStringLiteral("laDailyTotal"));
     {
         auto* row = new QHBoxLayout(paDaySummary);
@@ -100,10 +101,39 @@ TTransactionsTab::TTransactionsTab(TfmMain& main, Tdm& dm, QWidget* parent)
     paBottomTotals = new TBottomTotalsPanel(this);
     paBottomTotals->hide();
 
+    // The period the grid holds, where the eye goes first; in the single-day view it stands out and
+    // offers the way back to the month.
+    paPeriod = new QFrame(this);
+    paPeriod->setObjectName(QStringLiteral("paPeriod"));
+    paPeriod->setAutoFillBackground(true);
+    laPeriod = new TAmountLabel(QString(), paPeriod);
+    laPeriod->setObjectName(QStringLiteral("laPeriod"));
+    QFont periodFont = laPeriod->font();
+    periodFont.setBold(true);
+    laPeriod->setFont(periodFont);
+    btWholeMonth = new QToolButton(paPeriod);
+    btWholeMonth->setObjectName(QStringLiteral("btWholeMonth"));
+    btWholeMonth->setText(mwText(mwt::ShowWholeMonth));
+    btWholeMonth->setAutoRaise(true);
+    // The line keeps its height whether or not the button shows, so the list does not jump.
+    QSizePolicy keep = btWholeMonth->sizePolicy();
+    keep.setRetainSizeWhenHidden(true);
+    btWholeMonth->setSizePolicy(keep);
+    btWholeMonth->hide();
+    {
+        auto* row = new QHBoxLayout(paPeriod);
+        row->setContentsMargins(4, 1, 4, 1);
+        row->setSpacing(8);
+        row->addWidget(laPeriod);
+        row->addWidget(btWholeMonth);
+        row->addStretch(1);
+    }
+
     auto* column = new QVBoxLayout(this);
     column->setContentsMargins(0, 0, 0, 0);
     column->setSpacing(2);
     column->addWidget(tbTransactions);
+    column->addWidget(paPeriod);
     column->addWidget(grTransactions, 1);
     column->addWidget(paDaySummary);
     column->addWidget(paBottomTotals);
@@ -118,9 +148,8 @@ TTransactionsTab::TTransactionsTab(TfmMain& main, Tdm& dm, QWidget* parent)
             FMain.DeleteSelectedTransactions(grTransactions);
     });
     connect(changeBackground, &QAction::triggered, this, [this] { FMain.ChangeGridBackground(grTransactions); });
-    connect(grTransactions, &TDataGrid::rowDoubleClicked, this, [this] {
-        FMain.EditTransactionByDoubleClick(grTransactions);
-    });
+    connect(grTransactions, &TDataGrid::rowDoubleClicked, this,
+            [this] { FMain.EditTransactionByDoubleClick(grTransactions); });
     connect(grTransactions, &TDataGrid::deleteKeyReleased, this, [this] {
         if (FDm.CheckConnection())
             FMain.DeleteSelectedTransactions(grTransactions);
@@ -138,6 +167,15 @@ TTransactionsTab::TTransactionsTab(TfmMain& main, Tdm& dm, QWidget* parent)
 void TTransactionsTab::SetDaySummary(const QString& label, const QString& figures) {
     laDailyTotalLabel->setText(label);
     laDailyTotal->setText(figures);
+}
+
+void TTransactionsTab::SetPeriod(const QString& text, bool singleDay) {
+    laPeriod->setText(text);
+    btWholeMonth->setVisible(singleDay);
+    // The single-day view is marked in the colours of a hint, so that a short list is not taken for
+    // a quiet month.
+    paPeriod->setBackgroundRole(singleDay ? QPalette::ToolTipBase : QPalette::Window);
+    laPeriod->setForegroundRole(singleDay ? QPalette::ToolTipText : QPalette::WindowText);
 }
 
 void TTransactionsTab::CellParams(const QModelIndex& index, QStyleOptionViewItem& option) const {
@@ -170,7 +208,7 @@ void TTransactionsTab::BuildChangeCategoryMenu() {
     if (list) {
         for (int i = 1; i + 1 < list->size(); ++i) {
             const TCategory* c = list->at(i);
-            QAction* item = mnChangeCategory->addAction(CategoryMenuIcon(*c), c->Name);
+            QAction* item = mnChangeCategory->addAction(CategoryMenuIcon(*c), CaptionText(c->Name));
             const int id = c->Id;
             connect(item, &QAction::triggered, this, [this, id] {
                 if (!FDm.CheckConnection())

@@ -7,6 +7,7 @@ class QFrame;
 class QLabel;
 class QMenu;
 class QToolBar;
+class QToolButton;
 class QStyleOptionViewItem;
 class TBottomTotalsPanel;
 class TDataGrid;
@@ -23,6 +24,9 @@ public:
 
     // The day summary line (the bottom panel's copy is filled by the main window).
     void SetDaySummary(const QString& label, const QString& figures);
+    // The period line above the grid: the shown month, or the one day of the single-day view with
+    // the command that shows the whole month again.
+    void SetPeriod(const QString& text, bool singleDay);
     // Rebuilds "Change Category To..." for the selected row.
     void BuildChangeCategoryMenu();
 
@@ -37,6 +41,9 @@ public:
     QAction* btImport;
     QMenu* pmTransCategory;
     QMenu* mnChangeCategory;
+    QFrame* paPeriod;
+    QLabel* laPeriod;
+    QToolButton* btWholeMonth;
     QFrame* paDaySummary;
     QLabel* laDailyTotalLabel;
     QLabel* laDailyTotal;

@@ -475,6 +475,14 @@ void TAmountEdit::keyPressEvent(QKeyEvent* event) {
     QLineEdit::keyPressEvent(event);
 }
 
+void TAmountEdit::mousePressEvent(QMouseEvent* event) {
+    QLineEdit::mousePressEvent(event);
+    // A click into a field that holds no amount yet takes the whole zero, so that the digits typed
+    // next replace it instead of joining it.
+    if (event->button() == Qt::LeftButton && Value() == 0)
+        selectAll();
+}
+
 void TAmountEdit::focusOutEvent(QFocusEvent* event) {
     QLineEdit::focusOutEvent(event);
     if (!FCalculator)

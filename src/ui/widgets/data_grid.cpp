@@ -10,8 +10,10 @@
 #include <QHeaderView>
 #include <QKeyEvent>
 #include <QPainter>
+#include <QResizeEvent>
 #include <QScrollBar>
 #include <QStyledItemDelegate>
+#include <QtMath>
 
 namespace {
 
@@ -62,11 +64,8 @@ TDataGrid::TDataGrid(const QString& name, QWidget* parent) : QTableView(parent) 
     horizontalHeader()->setStretchLastSection(false);
     horizontalHeader()->viewport()->installEventFilter(this);
     connect(horizontalHeader(), &QHeaderView::sectionClicked, this, &TDataGrid::HeaderClicked);
-    // A width the user gives the fill column is its new own width.
-    connect(horizontalHeader(), &QHeaderView::sectionResized, this, [this](int column, int, int width) {
-        if (!FFilling && !FFillField.isEmpty() && column == ColumnOfField(FFillField))
-            FFillBase = width;
-    });
+    connect(horizontalHeader(), &QHeaderView::sectionResized, this,
+            [this](int column, int, int width) { SectionResized(column, width); });
     SetAlternateRowColor(kDefaultAlternateColor);
 }
 
@@ -76,9 +75,14 @@ void TDataGrid::setModel(QAbstractItemModel* m) {
         // A reloaded model keeps its sort arrow; the model itself keeps the order.
         connect(m, &QAbstractItemModel::modelReset, this, [this] {
             ShowSortMarker();
+            FitNumberColumns();
             if (FGetRow)
                 FollowModelRow(FGetRow());
         });
+        // New or changed values may be wider than their column.
+        connect(m, &QAbstractItemModel::dataChanged, this, &TDataGrid::FitNumberColumns);
+        connect(m, &QAbstractItemModel::rowsInserted, this, &TDataGrid::FitNumberColumns);
+        connect(m, &QAbstractItemModel::layoutChanged, this, &TDataGrid::FitNumberColumns);
     }
 }
 
@@ -93,9 +97,12 @@ void TDataGrid::SetTable(TMemoryTable* table) {
         return;
     }
     setModel(table);
-    // Field widths count characters; dates get room for the longest date of the user's format.
+    // Field widths count characters; dates get room for the longest date of the user's format, in
+    // whichever month has the widest name.
     const int charWidth = fontMetrics().averageCharWidth();
-    const int dateWidth = fontMetrics().horizontalAdvance(display::ShortDate(QDate(2000, 12, 28)));
+    int dateWidth = 0;
+    for (int month = 1; month <= 12; ++month)
+        dateWidth = qMax(dateWidth, fontMetrics().horizontalAdvance(display::ShortDate(QDate(2000, month, 28))));
     for (int f = 0; f < table->FieldCount(); ++f) {
         const TFieldDef& field = table->Field(f);
         setColumnHidden(f, !field.Visible);
@@ -104,11 +111,13 @@ void TDataGrid::SetTable(TMemoryTable* table) {
         int width = field.Width > 0 ? field.Width * charWidth : horizontalHeader()->defaultSectionSize();
         if (field.Kind == TFieldKind::Date)
             width = qMax(width, dateWidth);
-        const int title = horizontalHeader()->fontMetrics().horizontalAdvance(table->headerData(f, Qt::Horizontal).toString());
+        const int title =
+            horizontalHeader()->fontMetrics().horizontalAdvance(table->headerData(f, Qt::Horizontal).toString());
         setColumnWidth(f, qMax(width, title) + CellPadding() + 4);
     }
     FTableRowConnection = connect(table, &TMemoryTable::currentRowChanged, this, &TDataGrid::FollowModelRow);
     SetCurrentRowBinding([table] { return table->CurrentRow(); }, [table](int row) { table->SetCurrentRow(row); });
+    FitNumberColumns();
 }
 
 void TDataGrid::SetCurrentRowBinding(std::function<int()> getRow, std::function<void(int)> setRow) {
@@ -221,6 +230,12 @@ void TDataGrid::ApplyCellParams(const QModelIndex& index, QStyleOptionViewItem& 
 // ---- sorting -------------------------------------------------------------------------------------
 
 void TDataGrid::HeaderClicked(int section) {
+    if (FHeaderPressOnBorder) {
+        // A click on a column border is the start of a resize or of a fit, never a sort; the header
+        // may have flipped its arrow on its own.
+        ShowSortMarker();
+        return;
+    }
     const QString field = FieldName(section);
     if (field.isEmpty())
         return;
@@ -270,19 +285,43 @@ void TDataGrid::ShowSortMarker() {
 
 // ---- auto-fit ------------------------------------------------------------------------------------
 
-void TDataGrid::AutoFitAt(int x) {
-    QHeaderView* header = horizontalHeader();
-    int column = header->logicalIndexAt(x);
-    // A double-click just right of a column border means the column left of that border.
-    if (column > 0 && header->logicalIndexAt(x - 7) != column) {
-        const int left = header->logicalIndexAt(x - 7);
-        if (left >= 0)
-            column = left;
+int TDataGrid::BorderColumnAt(int x) const {
+    // How far from a border a double-click still means that border.
+    constexpr int kBorderZone = 7;
+    const QHeaderView* header = horizontalHeader();
+    int best = -1;
+    int bestDistance = kBorderZone + 1;
+    for (int visual = 0; visual < header->count(); ++visual) {
+        const int column = header->logicalIndex(visual);
+        if (header->isSectionHidden(column))
+            continue;
+        const int border = header->sectionViewportPosition(column) + header->sectionSize(column);
+        const int distance = qAbs(x - border);
+        if (distance <= kBorderZone && distance < bestDistance) {
+            best = column;
+            bestDistance = distance;
+        }
     }
+    return best;
+}
+
+void TDataGrid::AutoFitAt(int x) {
+    // The border next to the pointer: the column left of it is fitted.
+    const int column = BorderColumnAt(x);
     FWidthHelper.ColIndex = column;
     if (column < 0)
         return;
     AutoFitColumn(column);
+}
+
+int TDataGrid::TextMargin() const {
+    // What the item delegate keeps on either side of a cell's text.
+    return style()->pixelMetric(QStyle::PM_FocusFrameHMargin, nullptr, this) + 1;
+}
+
+int TDataGrid::CellPadding() const {
+    // Both text margins and the grid line that each cell gives up; never less than the classic 4.
+    return qMax(4, 2 * TextMargin() + (showGrid() ? 1 : 0));
 }
 
 int TDataGrid::MeasureColumn(int column) {
@@ -291,76 +330,299 @@ int TDataGrid::MeasureColumn(int column) {
     FWidthHelper.ColIconWidth = 0;
     if (!model())
         return 0;
-    // Only the rows in view are measured: fitting reads what the user can see, not the whole model.
-    const int first = qMax(0, rowAt(0));
-    int last = rowAt(viewport()->height() - 1);
-    if (last < 0)
-        last = model()->rowCount() - 1;
+    // Every row counts, measured as the delegate draws it: its text, in its font.
+    auto* delegate = dynamic_cast<TDataGridDelegate*>(itemDelegate());
     const bool nameColumn = FieldName(column) == QStringLiteral("name");
-    for (int row = first; row <= last && row < model()->rowCount(); ++row) {
+    const int rows = model()->rowCount();
+    int widest = 0;
+    for (int row = 0; row < rows; ++row) {
         const QModelIndex index = model()->index(row, column);
         QStyleOptionViewItem option;
         initViewItemOption(&option);
-        option.font = font();
-        ApplyCellParams(index, option);
-        const QString text = index.data(Qt::DisplayRole).toString();
-        FWidthHelper.ColMaxWidth = qMax(FWidthHelper.ColMaxWidth, QFontMetrics(option.font).horizontalAdvance(text));
+        option.rect = visualRect(index);
+        if (delegate) {
+            delegate->initStyleOption(&option, index);
+        } else {
+            option.text = index.data(Qt::DisplayRole).toString();
+            ApplyCellParams(index, option);
+        }
+        const int textWidth = qCeil(QFontMetricsF(option.font).horizontalAdvance(option.text));
+        FWidthHelper.ColMaxWidth = qMax(FWidthHelper.ColMaxWidth, textWidth);
+        int needed = textWidth + CellPadding();
         if (nameColumn) {
             const TCategory* category = CategoryOfRow(row);
-            if (category && category->Id > 0 && colorconv::HasOwnColors(category->Color, category->BackColor))
-                FWidthHelper.ColIconWidth =
-                    qMax(FWidthHelper.ColIconWidth, CategoryChipRect(visualRect(index)).width());
+            if (category && category->Id > 0 && colorconv::HasOwnColors(category->Color, category->BackColor)) {
+                const int side = CategoryChipRect(QRect(0, 0, 10000, rowHeight(row) - (showGrid() ? 1 : 0))).width();
+                FWidthHelper.ColIconWidth = qMax(FWidthHelper.ColIconWidth, side);
+                // The chip sits at the right end of the cell, one pixel in; the text stops a pixel
+                // before it.
+                needed = qMax(needed, TextMargin() + textWidth + 1 + side + 2 + (showGrid() ? 1 : 0));
+            }
         }
+        widest = qMax(widest, needed);
     }
     // The title counts too, with room for the sort arrow when it shows one.
-    if (horizontalHeader()->isHidden())
-        return qMax(FWidthHelper.ColMaxWidth, 0);
-    const QString caption = model()->headerData(column, Qt::Horizontal).toString();
-    int titleWidth = horizontalHeader()->fontMetrics().horizontalAdvance(caption);
-    QHeaderView* header = horizontalHeader();
-    if (header->isSortIndicatorShown() && header->sortIndicatorSection() == column)
-        titleWidth += style()->pixelMetric(QStyle::PM_HeaderMarkSize, nullptr, header) + 6;
-    titleWidth += 2 * style()->pixelMetric(QStyle::PM_HeaderMargin, nullptr, header) - CellPadding();
-    FWidthHelper.ColMaxWidth = qMax(FWidthHelper.ColMaxWidth, titleWidth);
-    return qMax(FWidthHelper.ColMaxWidth, 0);
-}
-
-int TDataGrid::CellPadding() const {
-    // The item delegate keeps this much room around a cell's text; never less than the classic 4.
-    return qMax(4, 2 * (style()->pixelMetric(QStyle::PM_FocusFrameHMargin, nullptr, this) + 1));
+    if (!horizontalHeader()->isHidden()) {
+        QHeaderView* header = horizontalHeader();
+        const QString caption = model()->headerData(column, Qt::Horizontal).toString();
+        int titleWidth = qCeil(QFontMetricsF(header->font()).horizontalAdvance(caption));
+        if (header->isSortIndicatorShown() && header->sortIndicatorSection() == column)
+            titleWidth += style()->pixelMetric(QStyle::PM_HeaderMarkSize, nullptr, header) + 6;
+        titleWidth += 2 * style()->pixelMetric(QStyle::PM_HeaderMargin, nullptr, header);
+        widest = qMax(widest, titleWidth);
+    }
+    return widest;
 }
 
 int TDataGrid::AutoFitColumn(int column) {
-    const int measured = MeasureColumn(column);
-    const int width = qMax(10, measured + FWidthHelper.ColIconWidth + CellPadding());
+    const int width = qMax(10, MeasureColumn(column));
+    FFitting = true;
     setColumnWidth(column, width);
+    FFitting = false;
     return width;
 }
 
+// ---- columns of numbers and flexible columns -----------------------------------------------------
+
+bool TDataGrid::IsNumberColumn(int column) const {
+    if (!FTable || column < 0 || column >= FTable->FieldCount() || isColumnHidden(column))
+        return false;
+    const TFieldKind kind = FTable->Field(column).Kind;
+    return kind == TFieldKind::Money || kind == TFieldKind::Float || kind == TFieldKind::Integer;
+}
+
+namespace {
+
+// The text with every digit replaced by the font's widest digit: at least as wide as any number of
+// that pattern, whatever digits the font draws narrower.
+int WidestDigitsWidth(const QFont& font, QString text) {
+    const QFontMetricsF fm(font);
+    QChar widest = QLatin1Char('0');
+    qreal widestAdvance = 0;
+    for (char d = '0'; d <= '9'; ++d) {
+        const qreal advance = fm.horizontalAdvance(QLatin1Char(d));
+        if (advance > widestAdvance) {
+            widestAdvance = advance;
+            widest = QLatin1Char(d);
+        }
+    }
+    for (QChar& c : text) {
+        if (c.isDigit())
+            c = widest;
+    }
+    return qCeil(fm.horizontalAdvance(text));
+}
+
+} // namespace
+
+int TDataGrid::NumberColumnWidth(int column) const {
+    if (!IsNumberColumn(column))
+        return 0;
+    // The widest text of a column of numbers belongs to its largest or its most negative value.
+    const int rows = FTable->RecordCount();
+    int maxRow = -1;
+    int minRow = -1;
+    double maxValue = 0;
+    double minValue = 0;
+    for (int row = 0; row < rows; ++row) {
+        const QVariant v = FTable->Value(row, column);
+        if (v.isNull())
+            continue;
+        const double value = v.toDouble();
+        if (maxRow < 0 || value > maxValue) {
+            maxValue = value;
+            maxRow = row;
+        }
+        if (minRow < 0 || value < minValue) {
+            minValue = value;
+            minRow = row;
+        }
+    }
+    if (maxRow < 0)
+        return 0;
+    QFont italic = font();
+    italic.setItalic(true);
+    int widest = 0;
+    for (int row : {maxRow, minRow}) {
+        const QString text = FTable->DisplayText(row, column);
+        widest = qMax(widest, qMax(WidestDigitsWidth(font(), text), WidestDigitsWidth(italic, text)));
+    }
+    return widest + CellPadding();
+}
+
+void TDataGrid::FitNumberColumns() {
+    if (!model())
+        return;
+    for (int column = 0; column < model()->columnCount(); ++column) {
+        const int needed = NumberColumnWidth(column);
+        if (needed > columnWidth(column))
+            setColumnWidth(column, needed);
+    }
+    FillWidth();
+}
+
+void TDataGrid::SectionResized(int column, int newWidth) {
+    if (FFilling)
+        return;
+    if (IsNumberColumn(column)) {
+        // Neither the user nor a stored layout makes a column of numbers narrower than its values.
+        const int needed = NumberColumnWidth(column);
+        if (newWidth < needed) {
+            FFilling = true;
+            setColumnWidth(column, needed);
+            FFilling = false;
+        }
+    }
+    // A width given to a fill or flexible column is its new own width; one the user gave it (a drag
+    // or a fit) is not taken back when the grid is narrow. A change of any other column gives the
+    // flexible ones more or less room.
+    const bool byUser = FHeaderMouseDown || FFitting;
+    if (IsFlexible(column)) {
+        if (!FFillField.isEmpty() && column == ColumnOfField(FFillField))
+            FFillBase = newWidth;
+        else
+            FFlexBase[FieldName(column).toLower()] = newWidth;
+        if (byUser)
+            FUserSized.insert(FieldName(column).toLower());
+    } else {
+        FillWidth();
+    }
+}
+
+bool TDataGrid::IsFlexible(int column) const {
+    if (column < 0 || isColumnHidden(column) || IsNumberColumn(column))
+        return false;
+    if (!FFillField.isEmpty() && column == ColumnOfField(FFillField))
+        return true;
+    return FFlexBase.contains(FieldName(column).toLower());
+}
+
+int TDataGrid::FlexMinimum(int column) const {
+    const int given = FFlexMin.value(FieldName(column).toLower(), -1);
+    if (given >= 0)
+        return given;
+    // Room for the title, or for a few characters when the title is short.
+    const QString caption = model() ? model()->headerData(column, Qt::Horizontal).toString() : QString();
+    const QHeaderView* header = horizontalHeader();
+    const int title = header->fontMetrics().horizontalAdvance(caption) +
+                      2 * style()->pixelMetric(QStyle::PM_HeaderMargin, nullptr, header);
+    return qMax(title, 6 * fontMetrics().averageCharWidth() + CellPadding());
+}
+
+int TDataGrid::NaturalWidth(const QString& numberSample) const {
+    const int sample = numberSample.isEmpty() ? 0 : WidestDigitsWidth(font(), numberSample) + CellPadding();
+    int width = 0;
+    if (model()) {
+        for (int column = 0; column < model()->columnCount(); ++column) {
+            if (isColumnHidden(column))
+                continue;
+            if (!FFillField.isEmpty() && column == ColumnOfField(FFillField))
+                width += FFillBase;
+            else if (IsFlexible(column))
+                width += FFlexBase.value(FieldName(column).toLower(), columnWidth(column));
+            else if (IsNumberColumn(column) && FTable->Field(column).Kind != TFieldKind::Integer)
+                width += qMax(columnWidth(column), sample);
+            else
+                width += columnWidth(column);
+        }
+    }
+    return width + 2 * frameWidth() + style()->pixelMetric(QStyle::PM_ScrollBarExtent, nullptr, this);
+}
+
 void TDataGrid::SetFillColumn(const QString& field) {
+    // A column that stops filling goes back to its own width.
+    const int previous = FFillField.isEmpty() ? -1 : ColumnOfField(FFillField);
+    if (previous >= 0 && FFillBase > 0 && field.compare(FFillField, Qt::CaseInsensitive) != 0) {
+        FFilling = true;
+        setColumnWidth(previous, FFillBase);
+        FFilling = false;
+    }
     FFillField = field;
     const int column = field.isEmpty() ? -1 : ColumnOfField(field);
     FFillBase = column >= 0 ? columnWidth(column) : 0;
     FillWidth();
 }
 
+void TDataGrid::SetFlexibleColumn(const QString& field, int minWidth) {
+    // Its own width is what it has now, unless it is flexible already (and maybe shrunk).
+    const int column = ColumnOfField(field);
+    if (!FFlexBase.contains(field.toLower()))
+        FFlexBase[field.toLower()] = column >= 0 ? columnWidth(column) : 0;
+    FFlexMin[field.toLower()] = minWidth;
+    FillWidth();
+}
+
 void TDataGrid::FillWidth() {
-    const int column = FFillField.isEmpty() ? -1 : ColumnOfField(FFillField);
-    if (column < 0 || isColumnHidden(column))
+    if (FFilling || !model())
         return;
-    // Never narrower than its own width: a narrow window scrolls instead.
-    const int others = horizontalHeader()->length() - columnWidth(column);
-    const int width = qMax(FFillBase, viewport()->width() - others);
-    if (width != columnWidth(column)) {
-        FFilling = true;
-        setColumnWidth(column, width);
-        FFilling = false;
+    const int fill = FFillField.isEmpty() ? -1 : ColumnOfField(FFillField);
+    QList<int> flexible;
+    int fixed = 0;
+    for (int column = 0; column < model()->columnCount(); ++column) {
+        if (isColumnHidden(column))
+            continue;
+        if (IsFlexible(column))
+            flexible << column;
+        else
+            fixed += columnWidth(column);
     }
+    if (flexible.isEmpty())
+        return;
+    auto base = [this, fill](int column) {
+        return column == fill ? FFillBase : FFlexBase.value(FieldName(column).toLower(), columnWidth(column));
+    };
+    QHash<int, int> minimum;
+    int baseSum = 0;
+    int slack = 0;
+    for (int column : flexible) {
+        const bool userSized = FUserSized.contains(FieldName(column).toLower());
+        minimum[column] = userSized ? base(column) : qMin(FlexMinimum(column), base(column));
+        baseSum += base(column);
+        slack += base(column) - minimum[column];
+    }
+    const int room = viewport()->width() - fixed;
+    QHash<int, int> widths;
+    if (room >= baseSum) {
+        // Room to spare: every flexible column has its own width, the fill column takes the rest.
+        for (int column : flexible)
+            widths[column] = base(column);
+        if (fill >= 0 && flexible.contains(fill))
+            widths[fill] += room - baseSum;
+    } else {
+        // Too narrow: the flexible columns give up width in proportion to what they can spare, and
+        // the grid scrolls sideways only once they are all at their minimum.
+        const int deficit = qMin(baseSum - room, slack);
+        int given = 0;
+        for (int column : flexible) {
+            const int spare = base(column) - minimum[column];
+            const int give = slack > 0 ? static_cast<int>(static_cast<qint64>(deficit) * spare / slack) : 0;
+            widths[column] = base(column) - give;
+            given += give;
+        }
+        for (int column : flexible) {
+            const int more = qMin(deficit - given, widths[column] - minimum[column]);
+            widths[column] -= more;
+            given += more;
+        }
+    }
+    FFilling = true;
+    for (int column : flexible) {
+        if (widths[column] != columnWidth(column))
+            setColumnWidth(column, widths[column]);
+    }
+    FFilling = false;
 }
 
 void TDataGrid::resizeEvent(QResizeEvent* event) {
+    // The current row stays in view when it was in view before (a layout that takes height from the
+    // grid must not hide the row just selected).
+    const QModelIndex current = currentIndex();
+    const QRect row = current.isValid() ? visualRect(current) : QRect();
+    const bool wasShown = row.isValid() && row.top() >= 0 && row.bottom() < event->oldSize().height();
     QTableView::resizeEvent(event);
     FillWidth();
+    if (wasShown && visualRect(current).bottom() >= viewport()->height())
+        scrollTo(current);
 }
 
 // ---- keys and mouse ------------------------------------------------------------------------------
@@ -378,6 +640,23 @@ void TDataGrid::StepRows(int steps) {
     scrollTo(index);
 }
 
+void TDataGrid::scrollTo(const QModelIndex& index, ScrollHint hint) {
+    if (FColumnNavigation) {
+        QTableView::scrollTo(index, hint);
+        return;
+    }
+    QScrollBar* sideways = horizontalScrollBar();
+    const int x = sideways->value();
+    QTableView::scrollTo(index, hint);
+    sideways->setValue(x);
+}
+
+void TDataGrid::changeEvent(QEvent* event) {
+    QTableView::changeEvent(event);
+    if (event->type() == QEvent::FontChange || event->type() == QEvent::StyleChange)
+        FitNumberColumns();
+}
+
 void TDataGrid::keyPressEvent(QKeyEvent* event) {
     const QString text = event->text();
     const bool plain = !(event->modifiers() & (Qt::ControlModifier | Qt::AltModifier | Qt::MetaModifier));
@@ -389,7 +668,12 @@ void TDataGrid::keyPressEvent(QKeyEvent* event) {
         event->accept();
         return;
     }
+    // Only keys that move to another column may scroll the grid sideways.
+    const int key = event->key();
+    FColumnNavigation = key == Qt::Key_Left || key == Qt::Key_Right || key == Qt::Key_Tab || key == Qt::Key_Backtab ||
+                        ((key == Qt::Key_Home || key == Qt::Key_End) && !(event->modifiers() & Qt::ControlModifier));
     QTableView::keyPressEvent(event);
+    FColumnNavigation = false;
 }
 
 void TDataGrid::keyReleaseEvent(QKeyEvent* event) {
@@ -432,9 +716,21 @@ void TDataGrid::leaveEvent(QEvent* event) {
 }
 
 bool TDataGrid::eventFilter(QObject* watched, QEvent* event) {
-    if (watched == horizontalHeader()->viewport() && event->type() == QEvent::MouseButtonDblClick) {
-        AutoFitAt(static_cast<QMouseEvent*>(event)->position().toPoint().x());
-        return true;
+    if (watched == horizontalHeader()->viewport()) {
+        if (event->type() == QEvent::MouseButtonRelease)
+            FHeaderMouseDown = false;
+        if (event->type() == QEvent::MouseButtonPress) {
+            FHeaderMouseDown = true;
+            FHeaderPressOnBorder = BorderColumnAt(static_cast<QMouseEvent*>(event)->position().toPoint().x()) >= 0;
+        } else if (event->type() == QEvent::MouseButtonDblClick) {
+            const int x = static_cast<QMouseEvent*>(event)->position().toPoint().x();
+            if (BorderColumnAt(x) >= 0) {
+                // A double-click on a border fits the column left of it.
+                FHeaderPressOnBorder = true;
+                AutoFitAt(x);
+                return true;
+            }
+        }
     }
     return QTableView::eventFilter(watched, event);
 }
@@ -451,7 +747,13 @@ void TDataGrid::SaveLayout(TSettingsStore& store, const QString& section) const 
         const QString field = FieldName(logical);
         if (field.isEmpty())
             continue;
-        columns << QStringLiteral("%1:%2:%3").arg(field).arg(columnWidth(logical)).arg(isColumnHidden(logical) ? 0 : 1);
+        // A fill or flexible column keeps its own width, not what the window's size made of it.
+        int width = columnWidth(logical);
+        if (!FFillField.isEmpty() && logical == ColumnOfField(FFillField))
+            width = FFillBase;
+        else if (IsFlexible(logical))
+            width = FFlexBase.value(field.toLower(), width);
+        columns << QStringLiteral("%1:%2:%3").arg(field).arg(width).arg(isColumnHidden(logical) ? 0 : 1);
     }
     store.WriteString(section + QLatin1Char('\\') + objectName() + QStringLiteral("_Columns"),
                       columns.join(QLatin1Char(',')));
@@ -482,6 +784,7 @@ bool TDataGrid::LoadLayout(const TSettingsStore& store, const QString& section) 
         header->moveSection(header->visualIndex(logical), qMin(visual, header->count() - 1));
         ++visual;
     }
+    FitNumberColumns();
     return true;
 }
 

@@ -4,7 +4,9 @@
 #include "domain/memory_table.h"
 
 #include <QColor>
+#include <QHash>
 #include <QList>
+#include <QSet>
 #include <QTableView>
 
 #include <functional>
@@ -72,7 +74,22 @@ public:
         FCellParams = std::move(hook);
     }
     // The column that takes the free width of the grid (the notes of a list), so no empty band is left.
+    // It is also flexible (below).
     void SetFillColumn(const QString& field);
+    // A text column that gives up width, down to minWidth (-1: room for its title), before the grid
+    // scrolls sideways; its texts are elided then. Number columns are never flexible.
+    void SetFlexibleColumn(const QString& field, int minWidth = -1);
+    // The width a column of numbers needs so that its widest value shows with every digit: the
+    // widest text of its values, its cell padding and the grid line. 0 for columns of other fields.
+    int NumberColumnWidth(int column) const;
+    // Widens every column of numbers that is too narrow for its widest value (called whenever the
+    // values change; a column is never made narrower than its values by the grid or the user).
+    void FitNumberColumns();
+    // Room the delegate keeps between a cell's border and its text, on each side.
+    int TextMargin() const;
+    // The width that shows every column at its own width (flexible ones not shrunk), with the grid's
+    // frame and vertical scroll bar; columns of numbers at least as wide as numberSample.
+    int NaturalWidth(const QString& numberSample = QString()) const;
     const TCategory* CategoryOfRow(int row) const { return FCategoryOfRow ? FCategoryOfRow(row) : nullptr; }
     void ApplyCellParams(const QModelIndex& index, QStyleOptionViewItem& option) const;
 
@@ -93,6 +110,11 @@ public:
     int AutoFitColumn(int column);
     const TColumnWidthHelper& ColumnWidthHelper() const { return FWidthHelper; }
 
+    // The column whose right border lies within the fitting zone of x (header viewport
+    // coordinates), -1 when x is not near a border. A double-click there fits that column; a click
+    // there never sorts.
+    int BorderColumnAt(int x) const;
+
     // ---- keys ------------------------------------------------------------------------------------
     // Typing a character in the grid continues in this search box.
     void SetSearchBox(TSearchBox* box) { FSearchBox = box; }
@@ -110,6 +132,9 @@ public:
     void LoadGridSort(const TSettingsStore& store);
 
     void setModel(QAbstractItemModel* model) override;
+    // Moving to another row never scrolls the grid sideways; only a move to another column (Left,
+    // Right, Tab, Home, End) brings that column into view.
+    void scrollTo(const QModelIndex& index, ScrollHint hint = EnsureVisible) override;
 
 signals:
     void rowDoubleClicked(int row);
@@ -128,6 +153,7 @@ protected:
     void leaveEvent(QEvent* event) override;
     bool eventFilter(QObject* watched, QEvent* event) override;
     void currentChanged(const QModelIndex& current, const QModelIndex& previous) override;
+    void changeEvent(QEvent* event) override;
 
 private:
     void HeaderClicked(int section);
@@ -135,6 +161,10 @@ private:
     int MeasureColumn(int column);
     int CellPadding() const;
     void FillWidth();
+    bool IsNumberColumn(int column) const;
+    bool IsFlexible(int column) const;
+    int FlexMinimum(int column) const;
+    void SectionResized(int column, int newWidth);
 
     TMemoryTable* FTable = nullptr;
     QMetaObject::Connection FTableRowConnection;
@@ -150,7 +180,16 @@ private:
     TSearchBox* FSearchBox = nullptr;
     QString FFillField;
     int FFillBase = 0;
+    // Flexible columns by field: the width they have when there is room, and the least they keep.
+    QHash<QString, int> FFlexBase;
+    QHash<QString, int> FFlexMin;
+    // Flexible columns the user sized (by dragging a border or by a fit): they keep that width.
+    QSet<QString> FUserSized;
+    bool FHeaderMouseDown = false;
+    bool FFitting = false;
     bool FFilling = false;
+    bool FColumnNavigation = false;
+    bool FHeaderPressOnBorder = false;
     bool FFollowing = false;
     int FWheelRemainder = 0;
 };
