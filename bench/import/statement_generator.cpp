@@ -7,10 +7,11 @@
 
 namespace {
 
-const char* const kPayees[] = {"ALDI STORE 1142", "Shell Service Station", "AMAZON MKTPLACE PMTS", "City Water & Power",
-                               "Payroll ACME Corp", "Joe's Pizza", "TRANSFER TO SAVINGS", "Müller Drogerie"};
-const char* const kMemos[] = {"POS purchase", "Direct debit", "ATM withdrawal", "Salary", "Card payment 4421",
-                              "Standing order"};
+const char* const kPayees[] = {"ALDI STORE 1142",     "Shell Service Station", "AMAZON MKTPLACE PMTS",
+                               "City Water & Power",  "Payroll ACME Corp",     "Joe's Pizza",
+                               "TRANSFER TO SAVINGS", "Müller Drogerie"};
+const char* const kMemos[] = {"POS purchase", "Direct debit",      "ATM withdrawal",
+                              "Salary",       "Card payment 4421", "Standing order"};
 
 struct TRecord {
     QDate date;
@@ -36,7 +37,9 @@ QByteArray Money(qint64 cents) {
     return s + QByteArray::number(a / 100) + '.' + QByteArray::number(a % 100).rightJustified(2, '0');
 }
 
-QByteArray Escape(const QByteArray& text) { return QByteArray(text).replace("&", "&amp;"); }
+QByteArray Escape(const QByteArray& text) {
+    return QByteArray(text).replace("&", "&amp;");
+}
 
 } // namespace
 
@@ -51,7 +54,7 @@ QString GeneratedSuffix(TGeneratedFormat format) {
     }
 }
 
-bool WriteStatement(TGeneratedFormat format, int transactions, const QString& fileName) {
+bool WriteStatement(TGeneratedFormat format, int transactions, const QString& fileName, int first) {
     QFile file(fileName);
     if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate))
         return false;
@@ -100,7 +103,7 @@ bool WriteStatement(TGeneratedFormat format, int transactions, const QString& fi
                "<ACCTTYPE>CHECKING</ACCTTYPE></BANKACCTFROM>\n<BANKTRANLIST><DTSTART>20150101</DTSTART>"
                "<DTEND>20240601</DTEND>\n";
     }
-    for (int i = 0; i < transactions; ++i) {
+    for (int i = first; i < first + transactions; ++i) {
         const TRecord r = Make(random, i);
         switch (format) {
         case gfQIF:

@@ -1,12 +1,14 @@
 // quillfen-statement-read FILE: reads a statement with the reader of its extension, as the import
 // window would, and prints the number of transactions read; for timing the readers from outside
-// (bench/import/compare.sh). A CSV file's columns are taken from its header by keyword.
+// (bench/import/compare.sh). A CSV file's columns are taken from its header by keyword. Amounts are
+// read in the user's locale, as the import window and quillfen-cli read them (the readers ask it for
+// the decimal mark of every amount), so that a comparison with quillfen-cli measures the import's own
+// work and not a difference of locale.
 
 #include "import/csv_reader.h"
 #include "import/statement_reader.h"
 
 #include <QCoreApplication>
-#include <QLocale>
 
 #include <cstdio>
 
@@ -16,7 +18,6 @@ int main(int argc, char** argv) {
         std::fprintf(stderr, "usage: %s FILE\n", argv[0]);
         return 2;
     }
-    QLocale::setDefault(QLocale(QLocale::English, QLocale::UnitedStates));
     const QString fileName = QString::fromLocal8Bit(argv[1]);
     TImportOptions options;
     if (StatementKindForFile(fileName) == skCSV) {

@@ -1,4 +1,5 @@
 #include "cli/cli_app.h"
+#include "cli/cli_table.h"
 
 #include "app/money.h"
 #include "app/user_prompt.h"
@@ -18,13 +19,20 @@ const QStringList kFlags = {QStringLiteral("csv"),  QStringLiteral("hold"),    Q
 
 // Schedule kinds in the order of the schedule type list.
 const QStringList kKinds = {
-    QStringLiteral("random"),           QStringLiteral("daily"),
-    QStringLiteral("weekly"),           QStringLiteral("bi-weekly"),
-    QStringLiteral("semi-monthly"),     QStringLiteral("every-three-weeks"),
-    QStringLiteral("every-four-weeks"), QStringLiteral("monthly"),
-    QStringLiteral("every-five-weeks"), QStringLiteral("every-six-weeks"),
-    QStringLiteral("yearly"),           QStringLiteral("every-two-months"),
-    QStringLiteral("every-three-months"), QStringLiteral("every-four-months"),
+    QStringLiteral("random"),
+    QStringLiteral("daily"),
+    QStringLiteral("weekly"),
+    QStringLiteral("bi-weekly"),
+    QStringLiteral("semi-monthly"),
+    QStringLiteral("every-three-weeks"),
+    QStringLiteral("every-four-weeks"),
+    QStringLiteral("monthly"),
+    QStringLiteral("every-five-weeks"),
+    QStringLiteral("every-six-weeks"),
+    QStringLiteral("yearly"),
+    QStringLiteral("every-two-months"),
+    QStringLiteral("every-three-months"),
+    QStringLiteral("every-four-months"),
     QStringLiteral("every-half-year"),
 };
 
@@ -76,6 +84,26 @@ int ParseType(const QString& text, bool allowRefund) {
         return ttRefund;
     throw TCliError(QStringLiteral("bad type: \"%1\" (expected expense|income%2)")
                         .arg(text, allowRefund ? QStringLiteral("|refund") : QString()));
+}
+
+// A stored date as the period table reads it: the first ten characters as an ISO date, nothing when
+// they are none.
+QDate StoredDate(const QString& text) {
+    if (text.size() >= 10 && text.at(4) == u'-' && text.at(7) == u'-') {
+        const auto digits = [&text](int from, int count) {
+            int value = 0;
+            for (int i = from; i < from + count; ++i) {
+                if (!text.at(i).isDigit() || text.at(i).unicode() > u'9')
+                    return -1;
+                value = value * 10 + (text.at(i).unicode() - u'0');
+            }
+            return value;
+        };
+        const int y = digits(0, 4), m = digits(5, 2), d = digits(8, 2);
+        if (y >= 0 && m >= 0 && d >= 0)
+            return QDate(y, m, d); // invalid when it is no day of the calendar
+    }
+    return QDate::fromString(text.left(10), Qt::ISODate);
 }
 
 QString CellText(const TMemoryTable& t, int row, int field) {
@@ -175,8 +203,8 @@ void TCliApp::OpenBudget() {
         const QString path = QFileInfo(budget).absoluteFilePath();
         if (!QFileInfo::exists(path) && !FDm->CreateDataBaseFile(path))
             throw TCliError(QStringLiteral("cannot create the budget file %1").arg(path));
-        FDm->CurrentBudgetFile = FDm->AppendBudgetFile(
-            std::make_unique<TBudgetFile>(path, QFileInfo(path).completeBaseName()));
+        FDm->CurrentBudgetFile =
+            FDm->AppendBudgetFile(std::make_unique<TBudgetFile>(path, QFileInfo(path).completeBaseName()));
     }
     if (!FDm->CurrentBudgetFile)
         throw TCliError(QStringLiteral("no budget file to open; name one with --budget"));
@@ -191,14 +219,10 @@ void TCliApp::OpenBudget() {
 int TCliApp::Execute() {
     using Handler = void (TCliApp::*)();
     static const QMap<QString, Handler> handlers = {
-        {QStringLiteral("add-category"), &TCliApp::AddCategory},
-        {QStringLiteral("add"), &TCliApp::AddTransaction},
-        {QStringLiteral("add-schedule"), &TCliApp::AddSchedule},
-        {QStringLiteral("list"), &TCliApp::List},
-        {QStringLiteral("summary"), &TCliApp::Summary},
-        {QStringLiteral("totals"), &TCliApp::Totals},
-        {QStringLiteral("export-csv"), &TCliApp::ExportCsv},
-        {QStringLiteral("import"), &TCliApp::Import},
+        {QStringLiteral("add-category"), &TCliApp::AddCategory}, {QStringLiteral("add"), &TCliApp::AddTransaction},
+        {QStringLiteral("add-schedule"), &TCliApp::AddSchedule}, {QStringLiteral("list"), &TCliApp::List},
+        {QStringLiteral("summary"), &TCliApp::Summary},          {QStringLiteral("totals"), &TCliApp::Totals},
+        {QStringLiteral("export-csv"), &TCliApp::ExportCsv},     {QStringLiteral("import"), &TCliApp::Import},
     };
     const bool due = FCommand == u"due" || FCommand == u"process-due";
     if (!handlers.contains(FCommand) && !due)
@@ -227,7 +251,7 @@ int TCliApp::CategoryFor(int transactionType) const {
     if ((c->CategoryType == ctIncomeCategory) != (transactionType == ttIncome))
         throw TCliError(QStringLiteral("category \"%1\" is an %2 category")
                             .arg(c->Name, c->CategoryType == ctIncomeCategory ? QStringLiteral("income")
-                                                                               : QStringLiteral("expense")));
+                                                                              : QStringLiteral("expense")));
     return c->Id;
 }
 
@@ -294,11 +318,34 @@ void TCliApp::List() {
         const QDate to = ParseDate(Option(QStringLiteral("to"), true), QStringLiteral("to"));
         FDm->UpdateDays(from, to);
     }
-    FDm->RefreshTransactions();
-    Print(*FDm->tmTransactions,
-          {QStringLiteral("tid"), QStringLiteral("tdate"), QStringLiteral("name"), QStringLiteral("notes"),
-           QStringLiteral("inflow"), QStringLiteral("outflow"), QStringLiteral("atid"), QStringLiteral("catid"),
-           QStringLiteral("typeid"), QStringLiteral("reference"), QStringLiteral("account")});
+    // Straight from the budget file to the output, as the period table would show them (no search
+    // text and no sort of the grid apply here): a month of a large file is printed without being
+    // held in a table first.
+    TCliTable table({QStringLiteral("tid"), QStringLiteral("tdate"), QStringLiteral("name"), QStringLiteral("notes"),
+                     QStringLiteral("inflow"), QStringLiteral("outflow"), QStringLiteral("atid"),
+                     QStringLiteral("catid"), QStringLiteral("typeid"), QStringLiteral("reference"),
+                     QStringLiteral("account")},
+                    Flag(QStringLiteral("csv")));
+    if (auto st = FDm->GetPeriodRows()) {
+        const auto number = [&st](int column) {
+            return st->IsNull(column) ? QString() : QString::number(st->Int64(column));
+        };
+        while (st->Step()) {
+            const QString tid = QString::number(st->Int64(0));
+            const QString date = display::IsoDate(StoredDate(st->Text(1)));
+            const QString name = st->Text(2);
+            const QString notes = st->Text(3);
+            const QString in = display::PlainAmount(st->Int64(4));
+            const QString out = display::PlainAmount(st->Int64(5));
+            const QString atid = number(6);
+            const QString catid = number(7);
+            const QString type = number(8);
+            const QString reference = st->Text(9);
+            const QString account = st->Text(10);
+            table.AddRow({tid, date, name, notes, in, out, atid, catid, type, reference, account});
+        }
+    }
+    table.Finish();
 }
 
 void TCliApp::Summary() {
@@ -306,8 +353,7 @@ void TCliApp::Summary() {
     FDm->RefreshCategories();
     if (Flag(QStringLiteral("twelve-months"))) {
         // The same summary with the longer range of the twelve-month report.
-        FDm->RefreshParameter(*FDm->quCategories, ":from_date",
-                              FDm->quLast12MonthsReport->Param(":from_date"));
+        FDm->RefreshParameter(*FDm->quCategories, ":from_date", FDm->quLast12MonthsReport->Param(":from_date"));
         FDm->OpenReportDataSet(*FDm->quCategories);
     }
     Print(*FDm->quCategories,
@@ -350,7 +396,7 @@ void TCliApp::Due(bool store) {
             row.prepend(QString::number(t->Id));
         rows << row;
     }
-    QStringList header{QStringLiteral("atid"), QStringLiteral("tdate"), QStringLiteral("name"),
+    QStringList header{QStringLiteral("atid"),  QStringLiteral("tdate"),  QStringLiteral("name"),
                        QStringLiteral("notes"), QStringLiteral("inflow"), QStringLiteral("outflow"),
                        QStringLiteral("typeid")};
     if (store)
@@ -398,36 +444,10 @@ void TCliApp::Print(const TMemoryTable& table, const QStringList& fields) {
 }
 
 void TCliApp::PrintRows(const QStringList& header, const QList<QStringList>& rows) {
-    QTextStream out(stdout);
-    if (Flag(QStringLiteral("csv"))) {
-        FDm->CsvListSeparator = u',';
-        out << header.join(u',') << '\n';
-        for (const QStringList& row : rows) {
-            QStringList cells;
-            for (const QString& cell : row)
-                cells << FDm->PrepareCSVValue(cell);
-            out << cells.join(u',') << '\n';
-        }
-        return;
-    }
-    std::vector<int> widths;
-    for (const QString& h : header)
-        widths.push_back(static_cast<int>(h.size()));
+    // Whatever was written through Qt's streams goes out first.
+    std::fflush(stdout);
+    TCliTable table(header, Flag(QStringLiteral("csv")));
     for (const QStringList& row : rows)
-        for (int i = 0; i < row.size() && i < static_cast<int>(widths.size()); ++i)
-            widths[static_cast<size_t>(i)] =
-                std::max(widths[static_cast<size_t>(i)], static_cast<int>(QString(row.at(i)).replace(u'\n', u' ').size()));
-    const auto line = [&](const QStringList& cells) {
-        QStringList padded;
-        for (int i = 0; i < cells.size(); ++i)
-            padded << QString(cells.at(i)).replace(u'\n', u' ').leftJustified(widths[static_cast<size_t>(i)]);
-        // Only the padding at the end goes: an empty first cell must keep the columns aligned.
-        QString text = padded.join(QStringLiteral("  "));
-        while (text.endsWith(u' '))
-            text.chop(1);
-        out << text << '\n';
-    };
-    line(header);
-    for (const QStringList& row : rows)
-        line(row);
+        table.AddRow(row);
+    table.Finish();
 }

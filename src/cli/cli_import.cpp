@@ -2,6 +2,7 @@
 
 #include "app/money.h"
 #include "cli/cli_app.h"
+#include "cli/cli_table.h"
 #include "domain/data_module.h"
 #include "domain/display_format.h"
 #include "domain/statement_import.h"
@@ -49,7 +50,8 @@ TCSVColumnMap ParseCsvMap(const QString& text) {
         const qsizetype eq = item.indexOf(u'=');
         const QString name = item.left(eq).trimmed().toLower();
         const QString value = eq < 0 ? QString() : item.mid(eq + 1).trimmed();
-        const auto field = std::find_if(fields.begin(), fields.end(), [&name](const auto& f) { return f.first == name; });
+        const auto field =
+            std::find_if(fields.begin(), fields.end(), [&name](const auto& f) { return f.first == name; });
         if (field == fields.end())
             throw bad(QStringLiteral("unknown column name \"%1\"").arg(name));
         if (seen.contains(name))
@@ -61,8 +63,8 @@ TCSVColumnMap ParseCsvMap(const QString& text) {
             throw bad(QStringLiteral("%1 needs a column number from 0").arg(name));
         *(field->second ? field->second : &credit) = column;
     }
-    if (seen.contains(QStringLiteral("amount")) && (seen.contains(QStringLiteral("debit")) ||
-                                                    seen.contains(QStringLiteral("credit"))))
+    if (seen.contains(QStringLiteral("amount")) &&
+        (seen.contains(QStringLiteral("debit")) || seen.contains(QStringLiteral("credit"))))
         throw bad(QStringLiteral("give either amount or debit/credit"));
     if (seen.contains(QStringLiteral("debit")) || seen.contains(QStringLiteral("credit"))) {
         map.TwoAmountFields = true;
@@ -86,24 +88,25 @@ int ParseHeaderRow(const QString& text) {
     return row;
 }
 
+QString RefusedRowText(const QString& file, qint64 number, const TImportRow& row) {
+    const TTransaction& t = *row.Transaction;
+    const QString what = t.ParsedTransaction ? t.ParsedTransaction->NotesWithoutCategory() : t.Notes;
+    return file + QStringLiteral(": ") +
+           QStringLiteral("transaction %1 (%2 %3): %4")
+               .arg(number)
+               .arg(t.Date.toString(Qt::ISODate), what, row.Message)
+               .replace(u'\n', u' ');
+}
+
 TRowReport ReportRows(const QString& file, const QList<TImportProblem>& problems, const std::vector<TImportRow>& rows) {
-    const auto text = [&file](qint64 line, const QString& message) -> QString {
-        return file + (line > 0 ? QStringLiteral(":%1").arg(line) : QString()) + QStringLiteral(": ") +
-               QString(message).replace(u'\n', u' ');
-    };
     TRowReport report;
     for (const TImportProblem& p : problems)
-        (p.RowLeftOut ? report.Unreadable : report.Warnings) << text(p.Line, p.Message);
-    for (size_t i = 0; i < rows.size(); ++i) {
-        const TImportRow& row = rows[i];
-        if (row.Status != TImportStatus::Refused)
-            continue;
-        const TTransaction& t = *row.Transaction;
-        const QString what = t.ParsedTransaction ? t.ParsedTransaction->NotesWithoutCategory() : t.Notes;
-        report.Unreadable << text(0, QStringLiteral("transaction %1 (%2 %3): %4")
-                                         .arg(i + 1)
-                                         .arg(t.Date.toString(Qt::ISODate), what, row.Message));
-    }
+        (p.RowLeftOut ? report.Unreadable : report.Warnings)
+            << file + (p.Line > 0 ? QStringLiteral(":%1").arg(p.Line) : QString()) + QStringLiteral(": ") +
+                   QString(p.Message).replace(u'\n', u' ');
+    for (size_t i = 0; i < rows.size(); ++i)
+        if (rows[i].Status == TImportStatus::Refused)
+            report.Unreadable << RefusedRowText(file, static_cast<qint64>(i) + 1, rows[i]);
     return report;
 }
 
@@ -139,8 +142,8 @@ void TCliApp::CheckImportArguments() {
         throw TCliError(QStringLiteral("import needs one statement file"));
     const QString file = FArguments.first();
     if (StatementKindForFile(file) == skUnknown)
-        throw TCliError(QStringLiteral("unknown statement kind: %1 (expected .qif, .ofx, .qfx, .ofc, .qbo or .csv)")
-                            .arg(file));
+        throw TCliError(
+            QStringLiteral("unknown statement kind: %1 (expected .qif, .ofx, .qfx, .ofc, .qbo or .csv)").arg(file));
     const QFileInfo info(file);
     if (!info.isFile() || !info.isReadable())
         throw TCliError(QStringLiteral("cannot read %1").arg(file));
@@ -186,56 +189,87 @@ void TCliApp::Import() {
             options.Columns = TCSVReader::GuessColumns(hasHeader ? table.ColumnNames : QStringList());
             if (options.Columns.DateField < 0 ||
                 (options.Columns.AmountInField < 0 && options.Columns.AmountOutField < 0))
-                throw TCliError(QStringLiteral("the header of %1 names no date and amount columns; give --csv-map")
-                                    .arg(file));
+                throw TCliError(
+                    QStringLiteral("the header of %1 names no date and amount columns; give --csv-map").arg(file));
         }
     }
 
+    // Each row is checked, and stored or listed, as the reader hands it over, and then dropped: the
+    // memory of an import does not grow with the file. Everything happens inside one SQL
+    // transaction, so an import that stops (unreadable rows, an error) stores nothing, and the
+    // listing of a dry run is printed only once the whole file has been read.
+    const bool dryRun = Flag(QStringLiteral("dry-run"));
+    const bool skip = Flag(QStringLiteral("skip-unreadable"));
+    TStatementImportStream import(*FDm,
+                                  dryRun ? TStatementImportStream::TMode::Look : TStatementImportStream::TMode::Store);
+    std::unique_ptr<TCliTable> listing;
+    if (dryRun)
+        listing = std::make_unique<TCliTable>(
+            QStringList{QStringLiteral("account"), QStringLiteral("date"), QStringLiteral("inflow"),
+                        QStringLiteral("outflow"), QStringLiteral("reference"), QStringLiteral("category"),
+                        QStringLiteral("notes"), QStringLiteral("status"), QStringLiteral("typeid")},
+            Flag(QStringLiteral("csv")));
+    // Refused rows are named as the reader names the rows it left out: the first ones, then a count.
+    constexpr int kListedRefused = 200;
+    QStringList refused;
+    qint64 refusedCount = 0;
+    TReaderCallbacks callbacks;
+    callbacks.KeepTransactions = false;
+    callbacks.ViewCallback = [&](const TParsedTransactionPtr& PT) {
+        const TImportRow& row = import.Add(PT);
+        const TTransaction& t = *row.Transaction;
+        const bool shown = row.Status != TImportStatus::Refused;
+        if (!shown && ++refusedCount <= kListedRefused)
+            refused << cli_import::RefusedRowText(file, import.Rows(), row);
+        if (!listing)
+            return;
+        const QString date = display::IsoDate(t.Date);
+        const QString in = shown ? display::PlainAmount(money::ToUnits(t.AmountIn)) : QString();
+        const QString out = shown ? display::PlainAmount(money::ToUnits(t.AmountOut)) : QString();
+        const QString reference = t.ParsedTransaction ? t.ParsedTransaction->Reference().trimmed() : t.Reference;
+        const TCategory* category = FDm->GetCategoryById(0, t.Category);
+        const QString type = QString::number(t.TransactionType);
+        listing->AddRow({t.AccountName, date, in, out, reference,
+                         category ? QStringView(category->Name) : QStringView(), t.Notes, StatusText(row.Status),
+                         type});
+    };
+    callbacks.ResetCallback = [&] {
+        import.Restart();
+        if (listing)
+            listing->Clear();
+        refused.clear();
+        refusedCount = 0;
+    };
+    import.Begin();
     TImportContext context;
-    TImportResult result = ReadStatementFile(file, context, options);
+    const TImportResult result = ReadStatementFile(file, context, options, callbacks);
     if (!result.Ok)
         throw TCliError(QString(result.Error).replace(u'\n', u' '));
 
-    TStatementImport import(*FDm);
-    import.Prepare(result.Transactions);
-    result.Transactions.clear(); // the rows hold them now
-
-    const cli_import::TRowReport report = cli_import::ReportRows(file, result.Problems, import.Rows());
-    const QStringList& unreadable = report.Unreadable;
+    cli_import::TRowReport report = cli_import::ReportRows(file, result.Problems, {});
+    const qint64 unreadable = report.Unreadable.size() + refusedCount;
+    report.Unreadable << refused;
+    if (refusedCount > kListedRefused)
+        report.Unreadable << QStringLiteral("%1: %2 further transaction(s) refused, not listed")
+                                 .arg(file)
+                                 .arg(refusedCount - kListedRefused);
     QTextStream err(stderr);
-    const bool skip = Flag(QStringLiteral("skip-unreadable"));
     for (const QString& w : report.Warnings)
         err << "quillfen-cli: " << w << Qt::endl;
-    for (const QString& u : unreadable)
+    for (const QString& u : report.Unreadable)
         err << "quillfen-cli: " << u << (skip ? QStringLiteral(" (left out)") : QString()) << Qt::endl;
-    if (!unreadable.isEmpty() && !skip)
+    if (unreadable > 0 && !skip)
         throw TCliError(QStringLiteral("%1 row(s) of %2 cannot be read; nothing was imported (--skip-unreadable "
                                        "imports the other rows)")
-                            .arg(unreadable.size())
+                            .arg(unreadable)
                             .arg(file));
 
-    if (Flag(QStringLiteral("dry-run"))) {
-        QList<QStringList> rows;
-        for (const TImportRow& row : import.Rows()) {
-            const TTransaction& t = *row.Transaction;
-            const bool shown = row.Status != TImportStatus::Refused;
-            rows << QStringList{t.AccountName,
-                                t.Date.toString(Qt::ISODate),
-                                shown ? display::PlainAmount(money::ToUnits(t.AmountIn)) : QString(),
-                                shown ? display::PlainAmount(money::ToUnits(t.AmountOut)) : QString(),
-                                t.ParsedTransaction ? t.ParsedTransaction->Reference().trimmed() : t.Reference,
-                                FDm->GetCategoryNameById(0, t.Category),
-                                t.Notes,
-                                StatusText(row.Status),
-                                QString::number(t.TransactionType)};
-        }
-        PrintRows({QStringLiteral("account"), QStringLiteral("date"), QStringLiteral("inflow"),
-                   QStringLiteral("outflow"), QStringLiteral("reference"), QStringLiteral("category"),
-                   QStringLiteral("notes"), QStringLiteral("status"), QStringLiteral("typeid")},
-                  rows);
+    if (listing) {
+        import.Finish();
+        listing->Finish();
         return;
     }
-    const int stored = import.Store();
+    const int stored = import.Finish();
     PrintRows({QStringLiteral("new"), QStringLiteral("duplicate"), QStringLiteral("uncategorised"),
                QStringLiteral("skipped")},
               {{QString::number(stored), QString::number(import.Count(TImportStatus::Duplicate)),

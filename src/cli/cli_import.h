@@ -30,6 +30,8 @@ struct TRowReport {
     QStringList Warnings; // everything else the reader noticed
 };
 TRowReport ReportRows(const QString& file, const QList<TImportProblem>& problems, const std::vector<TImportRow>& rows);
+// The line naming a refused row, the number-th of the file: "FILE: transaction N (DATE NOTES): why".
+QString RefusedRowText(const QString& file, qint64 number, const TImportRow& row);
 // The highest column a map names; -1 when none.
 int HighestColumn(const TCSVColumnMap& map);
 

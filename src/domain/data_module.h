@@ -5,8 +5,8 @@
 // by concern into data_module_*.cpp files.
 
 #include "app/settings_store.h"
-#include "domain/business_model.h"
 #include "domain/budget_texts.h"
+#include "domain/business_model.h"
 #include "domain/data_module_host.h"
 #include "domain/memory_table.h"
 #include "domain/query_table.h"
@@ -27,18 +27,22 @@
 #include <map>
 #include <memory>
 #include <optional>
+#include <unordered_map>
 #include <vector>
 
 // Named parameters of a query: {":name", value}.
 using TParams = QList<QPair<QByteArray, QVariant>>;
 
-// One statement line to look for among the stored transactions (Tdm::CountStoredLines).
+// One statement line to look for among the stored transactions (TStoredLines).
 struct TStoredLineQuery {
     QString Key;
     QDate Date;
     qint64 Net = 0; // inflow - outflow in ten-thousandths
+    // Set only where TStoredLines::Legacy() asks for them: the reference the reader gave the line and
+    // the two notes the import window may have stored it with (asked for only when a row stored
+    // under that reference with the same date and amount is there to compare).
     QString LegacyReference;
-    QStringList LegacyNotes;
+    std::function<std::array<QString, 2>()> LegacyNotes;
 };
 
 class Tdm {
@@ -70,14 +74,8 @@ public:
     // inflow - outflow in ten-thousandths, the form amounts are compared in. Throws money::AmountError
     // for an amount outside the amount range.
     static qint64 NetAmountUnits(const TBaseTransaction& t);
-    // For each line: how many stored transactions carry its key as their reference with its date and
-    // net amount, plus (when LegacyReference is set) how many carry LegacyReference with that date,
-    // net amount and one of LegacyNotes. A blank key counts 0. Each look-up is an index search on the
-    // reference; engine errors reach the caller. Runs inside the caller's SQL transaction when there
-    // is one, else in a read transaction of its own.
-    std::vector<int> CountStoredLines(const std::vector<TStoredLineQuery>& lines);
-    // The two look-ups of CountStoredLines (by key; by legacy reference and notes), for checking
-    // their query plan.
+    // The two look-ups of TStoredLines (by key; by legacy reference and notes), for checking their
+    // query plan.
     static QString StoredLineSql(bool legacy);
 
     // ---- query routines -----------------------------------------------------------------------
@@ -157,6 +155,10 @@ public:
     void UpdateDays(const QDate& aDate, const QDate& aDateEnd);
     void RefreshTransactions(int tid = 0);
     void LoadTransactionsToMemoryTable(int tid = 0);
+    // The rows of the shown period as LoadTransactionsToMemoryTable reads them (tid, tdate, name,
+    // notes, inflow, outflow, atid, catid, typeid, reference, account; by date, then key), for a
+    // caller that passes them on without keeping them. nullptr when no file is open.
+    std::unique_ptr<store::Statement> GetPeriodRows();
     void AssignTransaction(TBaseTransaction& t, const QDate& aDate, int aType, int aCategoryIndex, double anAmount,
                            const QString& aNotes);
     // Every write of a transaction or schedule first checks both amounts: one that is not a finite
@@ -306,15 +308,15 @@ public:
     bool BackupSettingsRead = false;
 
     // ---- budget state: transactions, categories, schedules, totals, export ----------------------
-    TBudgetTexts Texts; // the texts of this concern the user sees; the translator overwrites them
-    QDate FromDate;     // first day of the shown period
-    QDate ToDate;       // the day after its last day
+    TBudgetTexts Texts;             // the texts of this concern the user sees; the translator overwrites them
+    QDate FromDate;                 // first day of the shown period
+    QDate ToDate;                   // the day after its last day
     std::array<QString, 5> Filters; // trimmed, lower-cased search text per TViewEntity
     QString SortMemoryDatasetBy;
     bool SortMemoryDatasetOrder = false; // true = descending
     QString SortMemoryDatasetRecurringBy;
     bool SortMemoryDatasetRecurringOrder = false;
-    QList<TCategory*> Categories;       // owns nothing; see FCategoryStore
+    QList<TCategory*> Categories;        // owns nothing; see FCategoryStore
     QList<TCategory*> CategoriesExpense; // "Unknown", expense categories, "Add new..."
     QList<TCategory*> CategoriesIncome;  // "Unknown", income categories, "Add new..."
     QStringList CategoryGroups;
@@ -365,11 +367,76 @@ private:
     // First seven bytes of tdate ("YYYY-MM") -> sum(inflow - outflow) of those rows, ten-thousandths.
     std::map<QByteArray, qint64> FMonthSums;
     std::optional<store::ChangeCounters> FMonthSumsStamp; // the file's counters when they were read
-    std::unique_ptr<ITransactionCursor> FPeriodCursor; // tmTransactions seen by the start-up concern
+    std::unique_ptr<ITransactionCursor> FPeriodCursor;    // tmTransactions seen by the start-up concern
 
     ITdmHost* FHost;
     QString password; // the open file's password, in memory only
     bool FLastOpenPasswordFailed = false;
     bool FCreated = false;
     ITransactionCursor* FTransactionCursor = nullptr;
+};
+
+// Stores transactions one at a time with one prepared statement, inside the SQL transaction that
+// the caller holds, so a batch of any size is one commit and needs no list of its rows. Needs an open
+// budget file. Sets no Dirty flag: the caller does once the batch is committed.
+class TTransactionWriter {
+public:
+    explicit TTransactionWriter(Tdm& dm);
+    // Checks both amounts (money::AmountError), inserts the row, sets t.Id and returns it.
+    int Add(TTransaction& t);
+
+private:
+    store::Statement FInsert;
+    store::Database& FDb;
+};
+
+// The stored transactions that the lines of one import are checked against (the duplicate check of
+// domain/statement_import.h). A line claims one stored transaction that carries its key as the
+// reference with its date and net amount (or, stored by earlier versions, its reader's reference with
+// that date, net amount and one of its notes) and that no line of this import has claimed yet: each
+// stored transaction stands for one line of the file, so a file that repeats a line is matched copy
+// by copy. Only transactions stored before Begin count, so rows stored by the import itself inside
+// the same SQL transaction are never taken for earlier ones.
+class TStoredLines {
+public:
+    explicit TStoredLines(Tdm& dm);
+    ~TStoredLines();
+    TStoredLines(const TStoredLines&) = delete;
+    TStoredLines& operator=(const TStoredLines&) = delete;
+
+    // Starts the check: inside the SQL transaction that the look-ups belong to, which must last until
+    // the last Claim (a read transaction for a look only, the write transaction of the store). Forgets
+    // earlier claims. Does nothing when no budget file is open (then nothing is ever found).
+    void Begin();
+    // Whether lines need their legacy fields: only when the budget file holds a reference that is no
+    // digest key can a line be stored the old way.
+    bool Legacy() const { return FLegacy; }
+    // True when the line is one stored before: a stored transaction is claimed for it. A blank key
+    // never is. Each look-up is an index search on the reference; engine errors reach the caller.
+    bool Claim(const TStoredLineQuery& line);
+    // The claims made so far are void (the statement is read again from its start).
+    void Forget();
+
+private:
+    // Claimed keys, one bit each, in pages of 4096 keys: keys are dense, so a million claims cost a
+    // few hundred kilobytes.
+    class TKeySet {
+    public:
+        bool Insert(qint64 key); // false when it was there
+        bool Contains(qint64 key) const;
+        void Clear() { FPages.clear(); }
+
+    private:
+        static constexpr int kWords = 64;
+        static constexpr qint64 kPageKeys = kWords * 64;
+        static qint64 Page(qint64 key) { return key >= 0 ? key / kPageKeys : (key + 1) / kPageKeys - 1; }
+        std::unordered_map<qint64, std::array<quint64, kWords>> FPages;
+    };
+
+    Tdm& FDm;
+    std::unique_ptr<store::Statement> FByKey;
+    std::unique_ptr<store::Statement> FByLegacy;
+    qint64 FLast = 0;
+    bool FLegacy = false;
+    TKeySet FClaimed;
 };

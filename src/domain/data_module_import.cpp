@@ -1,5 +1,6 @@
 #include "app/money.h"
 #include "domain/data_module.h"
+#include "domain/display_format.h"
 
 namespace {
 // The width of transactions.reference: a longer reference is stored cut to it.
@@ -13,81 +14,122 @@ QString DigestPrefixEnd() {
 }
 } // namespace
 
-QString Tdm::StoredReferenceKey(const QString& r) { return r.trimmed().left(kReferenceLength); }
+QString Tdm::StoredReferenceKey(const QString& r) {
+    return r.trimmed().left(kReferenceLength);
+}
 
 qint64 Tdm::NetAmountUnits(const TBaseTransaction& t) {
     return money::SubtractUnits(money::ToUnits(t.AmountIn), money::ToUnits(t.AmountOut));
 }
 
 QString Tdm::StoredLineSql(bool legacy) {
-    const QString sql = QStringLiteral("SELECT count(*) FROM transactions WHERE reference = :reference AND "
-                                       "+tdate = :tdate AND inflow - outflow = :net");
-    return legacy ? sql + QStringLiteral(" AND (notes = :notes1 OR notes = :notes2)") : sql;
+    // The unary + keeps the engine on the reference index: an equality on the date would tempt it into
+    // the date index, which holds every row of the day, and a bound on tid into a walk of the table.
+    // A look-up then costs a few microseconds whatever the size of the budget file. The notes of a
+    // row stored the old way are compared by the caller, and only when such a row is found.
+    return QStringLiteral("SELECT tid") + (legacy ? QStringLiteral(", notes") : QString()) +
+           QStringLiteral(" FROM transactions WHERE reference = :reference AND +tdate = :tdate AND "
+                          "inflow - outflow = :net AND +tid <= :last");
 }
 
-std::vector<int> Tdm::CountStoredLines(const std::vector<TStoredLineQuery>& lines) {
-    std::vector<int> counts(lines.size(), 0);
-    if (!CheckConnection() || lines.empty())
-        return counts;
-    // Prepared once and re-bound per line. The unary + keeps the engine on the reference index (an
-    // equality on the date would tempt it into the date index, which holds every row of the day):
-    // a look-up then costs a few microseconds whatever the size of the budget file.
-    store::Statement byKey = dbConnection->Prepare(StoredLineSql(false));
-    store::Statement byLegacy = dbConnection->Prepare(StoredLineSql(true));
-    // One read transaction for all look-ups instead of a lock per statement; inside the caller's
-    // write transaction the look-ups see what it holds.
-    const bool own = !dbConnection->InTransaction();
-    if (own)
-        dbConnection->Execute(QStringLiteral("BEGIN"));
-    try {
-        // Legacy look-ups only when the file holds a reference that is no digest key: a file that
-        // only ever had digest keys (or none) cannot hold a line stored the old way.
-        bool legacy = false;
-        for (const QString& sql : {QStringLiteral("SELECT 1 FROM transactions WHERE reference > '' AND "
-                                                  "reference < :digests LIMIT 1"),
-                                   QStringLiteral("SELECT 1 FROM transactions WHERE reference >= :after LIMIT 1")}) {
-            store::Statement st = dbConnection->Prepare(sql);
-            if (sql.contains(QLatin1String(":digests")))
-                st.Bind(":digests", DigestKeyPrefix());
-            else
-                st.Bind(":after", DigestPrefixEnd());
-            legacy = legacy || st.Step();
-        }
-        for (size_t i = 0; i < lines.size(); ++i) {
-            const TStoredLineQuery& line = lines[i];
-            if (line.Key.isEmpty())
-                continue;
-            byKey.Reset();
-            byKey.Bind(":reference", line.Key).Bind(":tdate", line.Date).Bind(":net", line.Net);
-            if (byKey.Step())
-                counts[i] = byKey.Int(0);
-            if (!legacy || line.LegacyReference.isEmpty() || line.LegacyNotes.isEmpty())
-                continue;
-            byLegacy.Reset();
-            byLegacy.Bind(":reference", line.LegacyReference)
-                .Bind(":tdate", line.Date)
-                .Bind(":net", line.Net)
-                .Bind(":notes1", line.LegacyNotes.first())
-                .Bind(":notes2", line.LegacyNotes.last());
-            if (byLegacy.Step())
-                counts[i] += byLegacy.Int(0);
-        }
-        // finished before the transaction ends
-        byKey = store::Statement();
-        byLegacy = store::Statement();
-        if (own)
-            dbConnection->Execute(QStringLiteral("COMMIT"));
-    } catch (...) {
-        byKey = store::Statement();
-        byLegacy = store::Statement();
-        if (own) {
-            try {
-                dbConnection->Execute(QStringLiteral("ROLLBACK"));
-            } catch (const store::DbError&) {
-                // the engine may have ended the transaction itself; the first error is the one to report
-            }
-        }
-        throw;
+// ---- TStoredLines ----------------------------------------------------------------------------
+
+bool TStoredLines::TKeySet::Insert(qint64 key) {
+    const qint64 page = Page(key);
+    const qint64 bit = key - page * kPageKeys;
+    quint64& word = FPages[page][static_cast<size_t>(bit / 64)];
+    const quint64 mask = quint64(1) << (bit % 64);
+    if (word & mask)
+        return false;
+    word |= mask;
+    return true;
+}
+
+bool TStoredLines::TKeySet::Contains(qint64 key) const {
+    const qint64 page = Page(key);
+    const auto it = FPages.find(page);
+    const qint64 bit = key - page * kPageKeys;
+    return it != FPages.end() && (it->second[static_cast<size_t>(bit / 64)] & (quint64(1) << (bit % 64)));
+}
+
+TStoredLines::TStoredLines(Tdm& dm) : FDm(dm) {
+}
+
+TStoredLines::~TStoredLines() = default;
+
+void TStoredLines::Begin() {
+    Forget();
+    FByKey.reset();
+    FByLegacy.reset();
+    FLegacy = false;
+    if (!FDm.CheckConnection())
+        return;
+    store::Database& db = FDm.Connection();
+    {
+        store::Statement last = db.Prepare(QStringLiteral("SELECT max(tid) FROM transactions"));
+        if (!last.Step() || last.IsNull(0))
+            return; // nothing stored: no line can be found, and no look-up is needed
+        FLast = last.Int64(0);
     }
-    return counts;
+    // Legacy look-ups only when the file holds a reference that is no digest key: a file that only
+    // ever had digest keys (or none) cannot hold a line stored the old way.
+    for (const QString& sql : {QStringLiteral("SELECT 1 FROM transactions WHERE reference > '' AND "
+                                              "reference < :digests LIMIT 1"),
+                               QStringLiteral("SELECT 1 FROM transactions WHERE reference >= :after LIMIT 1")}) {
+        store::Statement st = db.Prepare(sql);
+        if (sql.contains(QLatin1String(":digests")))
+            st.Bind(":digests", Tdm::DigestKeyPrefix());
+        else
+            st.Bind(":after", DigestPrefixEnd());
+        FLegacy = FLegacy || st.Step();
+    }
+    FByKey = std::make_unique<store::Statement>(db.Prepare(Tdm::StoredLineSql(false)));
+    FByKey->Bind(":last", FLast);
+    if (FLegacy) {
+        FByLegacy = std::make_unique<store::Statement>(db.Prepare(Tdm::StoredLineSql(true)));
+        FByLegacy->Bind(":last", FLast);
+    }
+}
+
+void TStoredLines::Forget() {
+    FClaimed.Clear();
+}
+
+bool TStoredLines::Claim(const TStoredLineQuery& line) {
+    if (!FByKey || line.Key.isEmpty())
+        return false;
+    // The date as text of our own making: the engine's binding of a date formats it far more slowly,
+    // and this runs for every line of a statement.
+    const QString date = line.Date.isValid() ? display::IsoDate(line.Date) : QString();
+    const auto bind = [&](store::Statement& st, const QString& reference) {
+        st.Bind(":reference", reference).Bind(":net", line.Net);
+        if (line.Date.isValid())
+            st.Bind(":tdate", date);
+        else
+            st.BindNull(":tdate");
+    };
+    bool claimed = false;
+    bind(*FByKey, line.Key);
+    while (!claimed && FByKey->Step())
+        claimed = FClaimed.Insert(FByKey->Int64(0));
+    FByKey->Reset(); // no statement stays open into the commit
+    if (claimed || !FByLegacy || line.LegacyReference.isEmpty() || !line.LegacyNotes)
+        return claimed;
+    bind(*FByLegacy, line.LegacyReference);
+    std::optional<std::array<QByteArray, 2>> notes;
+    while (!claimed && FByLegacy->Step()) {
+        const qint64 tid = FByLegacy->Int64(0);
+        if (FClaimed.Contains(tid))
+            continue;
+        // Compared as the engine compares a stored text with a bound one: as UTF-8 bytes.
+        if (!notes) {
+            const std::array<QString, 2> texts = line.LegacyNotes();
+            notes = std::array<QByteArray, 2>{texts[0].toUtf8(), texts[1].toUtf8()};
+        }
+        const QByteArray stored = FByLegacy->Text(1).toUtf8();
+        if (stored == (*notes)[0] || stored == (*notes)[1])
+            claimed = FClaimed.Insert(tid);
+    }
+    FByLegacy->Reset();
+    return claimed;
 }

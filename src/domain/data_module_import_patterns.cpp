@@ -4,7 +4,9 @@ namespace {
 constexpr int kMaxPatternLength = 200;
 }
 
-QString Tdm::NormalizeImportPattern(const QString& s) { return s.trimmed().toUpper().left(kMaxPatternLength); }
+QString Tdm::NormalizeImportPattern(const QString& s) {
+    return s.trimmed().toUpper().left(kMaxPatternLength);
+}
 
 void Tdm::LoadCategoryImportPatterns() {
     CategoryImportPatterns.Clear();
@@ -74,6 +76,8 @@ void Tdm::LearnImportPattern(const QString& s, qint32 catid) {
 }
 
 qint32 Tdm::SearchImportPattern(const QString& s) const {
+    if (CategoryImportPatterns.Count() == 0)
+        return 0; // called for every row of an import: spare it the upper-cased copy
     const QString text = s.trimmed().toUpper();
     if (text.isEmpty())
         return 0;

@@ -113,13 +113,18 @@ void Tdm::LoadTransactionsToMemoryTable(int tid) {
     T.Reload(
         QStringLiteral("tid"), tid,
         [&] {
-            if (auto st = GetDataSet(kPeriodSql + QStringLiteral(" ORDER BY t.tdate, t.tid"))) {
-                st->Bind(":from_date", FromDate).Bind(":to_date", ToDate);
+            if (auto st = GetPeriodRows())
                 while (st->Step())
                     T.AppendRow(PeriodRow(*st));
-            }
         },
         [this] { SortMemoryDatasetLast(); });
+}
+
+std::unique_ptr<store::Statement> Tdm::GetPeriodRows() {
+    auto st = GetDataSet(kPeriodSql + QStringLiteral(" ORDER BY t.tdate, t.tid"));
+    if (st)
+        st->Bind(":from_date", FromDate).Bind(":to_date", ToDate);
+    return st;
 }
 
 void Tdm::AssignTransaction(TBaseTransaction& t, const QDate& aDate, int aType, int aCategoryIndex, double anAmount,
@@ -161,24 +166,11 @@ int Tdm::AddTransactionsToDB(const std::vector<TTransaction*>& list) {
     std::optional<store::TransactionGuard> guard;
     if (!dbConnection->InTransaction())
         guard.emplace(*dbConnection);
-    store::Statement st = dbConnection->Prepare(QStringLiteral(
-        "INSERT INTO transactions (tdate, inflow, outflow, catid, typeid, atid, notes, reference, stamp) "
-        "VALUES (:tdate, :inflow, :outflow, :catid, :typeid, :atid, :notes, :reference, :stamp)"));
-    const QDateTime stamp = QDateTime::currentDateTime();
     int count = 0;
     try {
+        TTransactionWriter writer(*this);
         for (TTransaction* t : list) {
-            st.Bind(":tdate", t->Date)
-                .Bind(":inflow", money::ToUnits(t->AmountIn))
-                .Bind(":outflow", money::ToUnits(t->AmountOut))
-                .Bind(":catid", t->Category)
-                .Bind(":typeid", t->TransactionType)
-                .Bind(":atid", t->AutoId)
-                .Bind(":notes", t->Notes.left(200))
-                .Bind(":reference", t->Reference.left(63))
-                .Bind(":stamp", stamp);
-            st.Exec();
-            t->Id = static_cast<qint32>(dbConnection->LastInsertId());
+            writer.Add(*t);
             ++count;
         }
         if (guard)
@@ -190,6 +182,32 @@ int Tdm::AddTransactionsToDB(const std::vector<TTransaction*>& list) {
     }
     Dirty = true;
     return count;
+}
+
+TTransactionWriter::TTransactionWriter(Tdm& dm)
+    : FInsert(dm.Connection().Prepare(QStringLiteral(
+          "INSERT INTO transactions (tdate, inflow, outflow, catid, typeid, atid, notes, reference, stamp) "
+          "VALUES (:tdate, :inflow, :outflow, :catid, :typeid, :atid, :notes, :reference, :stamp)"))),
+      FDb(dm.Connection()) {
+    FInsert.Bind(":stamp", QDateTime::currentDateTime());
+}
+
+int TTransactionWriter::Add(TTransaction& t) {
+    Tdm::CheckAmountRange(t);
+    if (t.Date.isValid())
+        FInsert.Bind(":tdate", display::IsoDate(t.Date));
+    else
+        FInsert.BindNull(":tdate");
+    FInsert.Bind(":inflow", money::ToUnits(t.AmountIn))
+        .Bind(":outflow", money::ToUnits(t.AmountOut))
+        .Bind(":catid", t.Category)
+        .Bind(":typeid", t.TransactionType)
+        .Bind(":atid", t.AutoId)
+        .Bind(":notes", t.Notes.left(200))
+        .Bind(":reference", t.Reference.left(63));
+    FInsert.Exec();
+    t.Id = static_cast<qint32>(FDb.LastInsertId());
+    return t.Id;
 }
 
 void Tdm::UpdateTransactionInDB(TTransaction& t) {

@@ -17,7 +17,7 @@ struct Section {
     QString prefix;
     QString suffix;
     bool grouping = false;
-    int minInt = 0;     // "0" digits before the decimal point
+    int minInt = 0;      // "0" digits before the decimal point
     int minDecimals = 0; // "0" digits after it
     int maxDecimals = 0; // "0" and "#" digits after it
     bool hasDigits = false;
@@ -165,11 +165,41 @@ qint64 ShownUnits(double value) {
 }
 
 QString PlainAmount(qint64 units) {
+    // Written digit by digit: listings and imports print two of these for every row.
     const quint64 magnitude = RoundUnits(Magnitude(units), 2);
-    return QStringLiteral("%1%2.%3")
-        .arg(units < 0 && magnitude != 0 ? QStringLiteral("-") : QString())
-        .arg(magnitude / money::kScale)
-        .arg((magnitude % money::kScale) / 100, 2, 10, QLatin1Char('0'));
+    const auto cents = static_cast<unsigned>((magnitude % money::kScale) / 100);
+    char text[32];
+    char* const end = text + sizeof text;
+    char* p = end;
+    *--p = static_cast<char>('0' + cents % 10);
+    *--p = static_cast<char>('0' + cents / 10);
+    *--p = '.';
+    quint64 whole = magnitude / money::kScale;
+    do {
+        *--p = static_cast<char>('0' + whole % 10);
+        whole /= 10;
+    } while (whole != 0);
+    if (units < 0 && magnitude != 0)
+        *--p = '-';
+    return QString::fromLatin1(p, end - p);
+}
+
+QString IsoDate(const QDate& date) {
+    int y = 0, m = 0, d = 0;
+    date.getDate(&y, &m, &d);
+    if (!date.isValid() || y < 0 || y > 9999)
+        return date.toString(Qt::ISODate);
+    const char text[10] = {static_cast<char>('0' + y / 1000),
+                           static_cast<char>('0' + y / 100 % 10),
+                           static_cast<char>('0' + y / 10 % 10),
+                           static_cast<char>('0' + y % 10),
+                           '-',
+                           static_cast<char>('0' + m / 10),
+                           static_cast<char>('0' + m % 10),
+                           '-',
+                           static_cast<char>('0' + d / 10),
+                           static_cast<char>('0' + d % 10)};
+    return QString::fromLatin1(text, 10);
 }
 
 QString ShortDate(const QDate& date, const QLocale& locale) {

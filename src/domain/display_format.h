@@ -10,11 +10,17 @@
 namespace display {
 
 // Amounts: thousands separator, two decimals, a leading minus for negatives, a single blank for zero.
-inline QString AmountFormat() { return QStringLiteral(",0.00;-,0.00; "); }
+inline QString AmountFormat() {
+    return QStringLiteral(",0.00;-,0.00; ");
+}
 // Counts: zero shown blank.
-inline QString CountFormat() { return QStringLiteral("0;-0; "); }
+inline QString CountFormat() {
+    return QStringLiteral("0;-0; ");
+}
 // Search texts and the numbers they are compared with: at most two decimals, no grouping.
-inline QString SearchFormat() { return QStringLiteral("0.##"); }
+inline QString SearchFormat() {
+    return QStringLiteral("0.##");
+}
 
 // Formats value with a pattern of up to three sections "positive;negative;zero". In a section, "0" is
 // a digit always shown, "#" a digit shown only when not zero, "," anywhere asks for thousands
@@ -37,6 +43,9 @@ qint64 ShownUnits(double value);
 
 // The locale's short date ("3/4/2011" in the United States).
 QString ShortDate(const QDate& date, const QLocale& locale = QLocale());
+// The date as the budget file stores it and listings print it: "yyyy-MM-dd", as QDate::toString with
+// Qt::ISODate writes it, in a fraction of its time; empty for an invalid date.
+QString IsoDate(const QDate& date);
 // The locale's date separator, as used in its short date pattern ("/" when it has none).
 QString DateSeparator(const QLocale& locale = QLocale());
 // The character that separates list items (and CSV fields) in the locale: a semicolon where the

@@ -2,10 +2,10 @@
 
 #include "app/money.h"
 #include "domain/data_module.h"
+#include "domain/display_format.h"
 #include "import/statement_reader.h"
 
 #include <QCryptographicHash>
-#include <QHash>
 
 namespace {
 
@@ -28,40 +28,74 @@ QString ShownAmount(const TParsedTransaction& PT) {
     return QString::number(amount, 'g', 17);
 }
 
+// A read transaction of its own, unless the caller holds one: every look-up then sees the same file
+// and takes no lock of its own.
+class TReadTransaction {
+public:
+    explicit TReadTransaction(Tdm& dm) : FDb(dm.CheckConnection() ? &dm.Connection() : nullptr) {
+        FOwn = FDb && !FDb->InTransaction();
+        if (FOwn)
+            FDb->Execute(QStringLiteral("BEGIN"));
+    }
+    ~TReadTransaction() {
+        if (FOwn)
+            try {
+                FDb->Execute(QStringLiteral("ROLLBACK"));
+            } catch (const store::DbError&) {
+                // the engine may have ended the transaction itself; the first error is the one to report
+            }
+    }
+    TReadTransaction(const TReadTransaction&) = delete;
+    TReadTransaction& operator=(const TReadTransaction&) = delete;
+    void End() {
+        if (FOwn)
+            FDb->Execute(QStringLiteral("COMMIT"));
+        FOwn = false;
+    }
+
+private:
+    store::Database* FDb;
+    bool FOwn = false;
+};
+
 } // namespace
 
-QString TStatementImport::ImportKey(const TParsedTransaction& PT) {
+QString TStatementImport::ImportKey(const TParsedTransaction& PT, TStatementKind kind) {
     if (!AmountsInRange(PT))
         return QString();
     const QString reference = PT.Reference().trimmed();
+    if (kind == skUnknown)
+        kind = StatementKindForFile(PT.FileName());
     // A bank id names one transaction of one account; together with date and amount it is the line.
-    if (!reference.isEmpty() && StatementKindForFile(PT.FileName()) == skOFX)
+    if (!reference.isEmpty() && kind == skOFX)
         return Tdm::StoredReferenceKey(reference);
     // Without one, the line is what the file says about it. The separator cannot occur in a text
     // the readers hand over, so two different lines never join into the same input.
-    const QString line = PT.Date().toString(Qt::ISODate) + u'\x1f' + QString::number(NetUnits(PT)) + u'\x1f' +
+    const QString line = display::IsoDate(PT.Date()) + u'\x1f' + QString::number(NetUnits(PT)) + u'\x1f' +
                          PT.Payee().trimmed() + u'\x1f' + PT.Memo().trimmed() + u'\x1f' + reference;
     return Tdm::DigestKeyPrefix() +
            QString::fromLatin1(QCryptographicHash::hash(line.toUtf8(), QCryptographicHash::Sha256)
                                    .toBase64(QByteArray::Base64UrlEncoding | QByteArray::OmitTrailingEquals));
 }
 
-std::unique_ptr<TTransaction> TStatementImport::Wrap(const Tdm& dm, const TParsedTransactionPtr& PT) {
+std::unique_ptr<TTransaction> TStatementImport::Wrap(const Tdm& dm, const TParsedTransactionPtr& PT,
+                                                     TStatementKind kind) {
     auto T = std::make_unique<TTransaction>();
     T->ParsedTransaction = PT;
     T->Date = PT->Date();
     T->AmountIn = PT->AmountIn();
     T->AmountOut = PT->AmountOut();
     T->ImportedCategory = PT->RawCategory();
-    T->Notes = PT->Notes();
-    T->Reference = ImportKey(*PT);
+    T->Reference = ImportKey(*PT, kind);
     T->AccountName = PT->AccountName();
     T->AccountType = PT->AccountType();
     dm.FindOrAddCategory(*T);
-    if (T->Category > 0)
+    if (T->Category > 0) {
         T->Notes = PT->NotesWithoutCategory();
-    else
+    } else {
+        T->Notes = PT->Notes();
         T->Category = dm.SearchImportPattern(T->Notes);
+    }
     // The readers only know the sign (QIF and OFX not even that); the stored type follows from the
     // category as well: money in on an expense category is a refund. An amount outside the range
     // has no type: the row is refused.
@@ -71,6 +105,40 @@ std::unique_ptr<TTransaction> TStatementImport::Wrap(const Tdm& dm, const TParse
     }
     return T;
 }
+
+TImportStatus TStatementImport::Classify(TStoredLines& lines, const TTransaction& T, QString* message) {
+    const TParsedTransaction* PT = T.ParsedTransaction.get();
+    if (PT && !AmountsInRange(*PT)) {
+        if (message)
+            *message = money::OutOfRangeMessage(ShownAmount(*PT));
+        return TImportStatus::Refused;
+    }
+    if (!T.Reference.isEmpty()) {
+        TStoredLineQuery q;
+        q.Key = T.Reference;
+        q.Date = T.Date;
+        q.Net = Tdm::NetAmountUnits(T);
+        // A line without a bank id was stored by earlier versions under the reader's reference with
+        // the notes the import window gave it. (A bank id was stored as it is.)
+        if (lines.Legacy() && PT && IsDigestKey(T.Reference)) {
+            q.LegacyReference = Tdm::StoredReferenceKey(PT->Reference());
+            if (!q.LegacyReference.isEmpty())
+                q.LegacyNotes = [PT] {
+                    return std::array<QString, 2>{PT->Notes().left(kNotesLength),
+                                                  PT->NotesWithoutCategory().left(kNotesLength)};
+                };
+        }
+        if (lines.Claim(q))
+            return TImportStatus::Duplicate;
+    }
+    if (!T.Date.isValid())
+        return TImportStatus::Skipped; // would be stored without a date and never shown
+    if (T.AccountType == atCreditCard && T.Notes.toUpper().contains(QLatin1String("PAYMENT")))
+        return TImportStatus::Skipped; // the card's payment is the bank account's expense
+    return TImportStatus::New;
+}
+
+// ---- TStatementImport ------------------------------------------------------------------------
 
 void TStatementImport::Prepare(const std::vector<TParsedTransactionPtr>& parsed) {
     FRows.clear();
@@ -85,63 +153,20 @@ void TStatementImport::Prepare(const std::vector<TParsedTransactionPtr>& parsed)
         }
         FRows.push_back(std::move(row));
     }
-    // Read before the look-ups: a commit that lands while they run shows as a change at Store.
     FCheckedAt.reset();
+    TReadTransaction read(FDm);
+    // Read inside the look-ups' transaction: a commit that lands later shows as a change at Store.
     if (FDm.CheckConnection())
         FCheckedAt = FDm.Connection().Changes();
     Classify();
+    read.End();
 }
 
 void TStatementImport::Classify() {
-    std::vector<TStoredLineQuery> queries;
-    std::vector<QString> lineOfQuery;
-    // Rows of one line (key, date and amount) in file order; each line is looked up once.
-    QHash<QString, std::vector<size_t>> lines;
-    for (size_t i = 0; i < FRows.size(); ++i) {
-        TImportRow& row = FRows[i];
-        if (row.Status == TImportStatus::Refused)
-            continue;
-        row.Status = TImportStatus::New;
-        const TTransaction& T = *row.Transaction;
-        if (T.Reference.isEmpty())
-            continue;
-        const qint64 net = Tdm::NetAmountUnits(T);
-        const QString id = T.Reference + u'\x1f' + T.Date.toString(Qt::ISODate) + u'\x1f' + QString::number(net);
-        std::vector<size_t>& same = lines[id];
-        if (same.empty()) {
-            TStoredLineQuery q;
-            q.Key = T.Reference;
-            q.Date = T.Date;
-            q.Net = net;
-            // A line without a bank id was stored by earlier versions under the reader's reference
-            // with the notes the import window gave it. (A bank id was stored as it is.)
-            if (T.ParsedTransaction && IsDigestKey(T.Reference)) {
-                const TParsedTransaction& PT = *T.ParsedTransaction;
-                q.LegacyReference = Tdm::StoredReferenceKey(PT.Reference());
-                if (!q.LegacyReference.isEmpty())
-                    q.LegacyNotes = {PT.Notes().left(kNotesLength), PT.NotesWithoutCategory().left(kNotesLength)};
-            }
-            queries.push_back(std::move(q));
-            lineOfQuery.push_back(id);
-        }
-        same.push_back(i);
-    }
-    const std::vector<int> stored = FDm.CountStoredLines(queries);
-    for (size_t q = 0; q < queries.size(); ++q) {
-        const std::vector<size_t>& same = lines[lineOfQuery[q]];
-        // As many of the file's copies as the budget file holds are the ones stored before.
-        for (size_t k = 0; k < same.size() && static_cast<int>(k) < stored[q]; ++k)
-            FRows[same[k]].Status = TImportStatus::Duplicate;
-    }
-    for (TImportRow& row : FRows) {
-        if (row.Status != TImportStatus::New)
-            continue;
-        const TTransaction& T = *row.Transaction;
-        if (!T.Date.isValid())
-            row.Status = TImportStatus::Skipped; // would be stored without a date and never shown
-        else if (T.AccountType == atCreditCard && T.Notes.toUpper().contains(QLatin1String("PAYMENT")))
-            row.Status = TImportStatus::Skipped; // the card's payment is the bank account's expense
-    }
+    FLines.Begin();
+    for (TImportRow& row : FRows)
+        if (row.Status != TImportStatus::Refused)
+            row.Status = Classify(FLines, *row.Transaction);
 }
 
 int TStatementImport::Store() {
@@ -181,4 +206,93 @@ int TStatementImport::Uncategorised() const {
     for (const TImportRow& row : FRows)
         n += row.Status == TImportStatus::New && row.Transaction->Category <= 0 ? 1 : 0;
     return n;
+}
+
+// ---- TStatementImportStream ------------------------------------------------------------------
+
+namespace {
+// Marks the start of the rows of one reading of the file; a restart rolls back to it.
+const QString kSavepoint = QStringLiteral("statement_rows");
+} // namespace
+
+TStatementImportStream::TStatementImportStream(Tdm& dm, TMode mode) : FDm(dm), FMode(mode), FLines(dm) {
+}
+
+TStatementImportStream::~TStatementImportStream() {
+    FWriter.reset();
+    if (FOwnRead && FDm.CheckConnection())
+        try {
+            FDm.Connection().Execute(QStringLiteral("ROLLBACK"));
+        } catch (const store::DbError&) {
+            // the engine may have ended the transaction itself; the first error is the one to report
+        }
+    // FWrite rolls back what was stored, after the statements above it are gone.
+}
+
+void TStatementImportStream::Begin() {
+    ResetCounts();
+    FDm.LoadCategoryImportPatterns();
+    if (!FDm.CheckConnection())
+        return;
+    store::Database& db = FDm.Connection();
+    if (FMode == TMode::Store) {
+        FWrite.emplace(db);
+        db.Execute(QStringLiteral("SAVEPOINT ") + kSavepoint);
+        FWriter = std::make_unique<TTransactionWriter>(FDm);
+    } else if (!db.InTransaction()) {
+        db.Execute(QStringLiteral("BEGIN"));
+        FOwnRead = true;
+    }
+    FLines.Begin();
+}
+
+const TImportRow& TStatementImportStream::Add(const TParsedTransactionPtr& PT) {
+    const QString fileName = PT->FileName();
+    if (FKindFile.isNull() || fileName != FKindFile) {
+        FKindFile = fileName.isNull() ? QStringLiteral("") : fileName;
+        FKind = StatementKindForFile(fileName);
+    }
+    FRow.Transaction.reset(); // the previous row and its parsed transaction go first
+    FRow.Transaction = TStatementImport::Wrap(FDm, PT, FKind);
+    FRow.Message.clear();
+    FRow.Status = TStatementImport::Classify(FLines, *FRow.Transaction, &FRow.Message);
+    if (FRow.Status == TImportStatus::New && FWriter)
+        FWriter->Add(*FRow.Transaction);
+    ++FRowCount;
+    ++FCounts[static_cast<size_t>(FRow.Status)];
+    if (FRow.Status == TImportStatus::New && FRow.Transaction->Category <= 0)
+        ++FUncategorised;
+    return FRow;
+}
+
+void TStatementImportStream::Restart() {
+    FRow = TImportRow();
+    ResetCounts();
+    FLines.Forget();
+    if (FWrite)
+        FDm.Connection().Execute(QStringLiteral("ROLLBACK TO ") + kSavepoint);
+}
+
+int TStatementImportStream::Finish() {
+    FRow = TImportRow();
+    FWriter.reset();
+    if (FWrite) {
+        FWrite->Commit();
+        FWrite.reset();
+        const int stored = static_cast<int>(Count(TImportStatus::New));
+        if (stored > 0)
+            FDm.Dirty = true;
+        return stored;
+    }
+    if (FOwnRead) {
+        FDm.Connection().Execute(QStringLiteral("COMMIT"));
+        FOwnRead = false;
+    }
+    return 0;
+}
+
+void TStatementImportStream::ResetCounts() {
+    FRowCount = 0;
+    FCounts = {};
+    FUncategorised = 0;
 }

@@ -1,14 +1,14 @@
 #pragma once
 
 #include "domain/business_model.h"
+#include "domain/data_module.h"
 #include "import/parsed_model.h"
+#include "import/statement_reader.h"
 #include "store/database.h"
 
 #include <memory>
 #include <optional>
 #include <vector>
-
-class Tdm;
 
 // What happens to one row of a statement.
 enum class TImportStatus {
@@ -26,18 +26,20 @@ struct TImportRow {
 
 // The import window's work without the window: wraps parsed transactions into domain transactions,
 // recognises categories by name and by learned pattern, tells the lines an earlier import stored
-// already, and stores the rows it would leave ticked.
+// already, and stores the rows it would leave ticked. This class keeps every row (the window shows
+// them all); TStatementImportStream below does the same work a row at a time for files of any size.
 //
 // Duplicates. A statement line is recognised by a key that is stored as the transaction's reference:
 // the bank's id where the format has one (the FITID of OFX files), else a digest of the line's date,
 // amount, payee, memo and reference (QIF and CSV, where a reference is at best a memo text that
 // repeats). The key is compared together with the date and the amount. The lines are counted as a
 // multiset: a file that lists the same line twice (two parking tickets of one day) stores it twice,
-// and a second import of that file finds both. Rows stored by earlier versions under their reader's
-// reference are still recognised by that reference, date, amount and notes.
+// and a second import of that file finds both; each stored transaction stands for one line of the
+// file (TStoredLines). Rows stored by earlier versions under their reader's reference are still
+// recognised by that reference, date, amount and notes.
 class TStatementImport {
 public:
-    explicit TStatementImport(Tdm& dm) : FDm(dm) {}
+    explicit TStatementImport(Tdm& dm) : FDm(dm), FLines(dm) {}
 
     // Replaces the rows with the given transactions, in file order. Reloads the learned patterns
     // and asks the budget file which lines it holds already.
@@ -56,9 +58,15 @@ public:
     // The domain transaction for one parsed transaction, its category found by name when the file
     // names one (the notes then leave the category out), else by learned pattern on the notes, and
     // its type following from category and amounts. Its Reference is the line's duplicate key.
-    static std::unique_ptr<TTransaction> Wrap(const Tdm& dm, const TParsedTransactionPtr& PT);
+    // kind: the statement kind of PT's file when the caller knows it (skUnknown: found from the name).
+    static std::unique_ptr<TTransaction> Wrap(const Tdm& dm, const TParsedTransactionPtr& PT,
+                                              TStatementKind kind = skUnknown);
     // The key the line is stored and recognised by (see above); at most 63 characters.
-    static QString ImportKey(const TParsedTransaction& PT);
+    static QString ImportKey(const TParsedTransaction& PT, TStatementKind kind = skUnknown);
+    // The status of a wrapped row from what the budget file holds: Refused for an amount outside the
+    // range (with the reason in message), Duplicate when lines claims a stored transaction for it,
+    // Skipped or New otherwise. Inside the SQL transaction of lines.
+    static TImportStatus Classify(TStoredLines& lines, const TTransaction& T, QString* message = nullptr);
 
 private:
     // Sets New, Duplicate and Skipped from what the budget file holds now (Refused rows stay so).
@@ -66,5 +74,53 @@ private:
 
     Tdm& FDm;
     std::vector<TImportRow> FRows;
+    TStoredLines FLines;
     std::optional<store::ChangeCounters> FCheckedAt; // the file's counters when the rows were classified
+};
+
+// The statement import a row at a time, for the command line: each row is wrapped, checked and then
+// stored (or only looked at) as the reader hands it over, and dropped before the next one comes, so
+// a file of any size costs the memory of one row. Storing happens inside one write transaction
+// (BEGIN IMMEDIATE) that lasts from Begin to Finish: the duplicate check and the inserts see the
+// same file, nobody else can store in between, and a failure (or leaving without Finish) stores
+// nothing. Looking holds a read transaction instead, so every row is checked against the same file.
+class TStatementImportStream {
+public:
+    enum class TMode { Look, Store };
+    TStatementImportStream(Tdm& dm, TMode mode);
+    ~TStatementImportStream(); // rolls back what was not finished
+    TStatementImportStream(const TStatementImportStream&) = delete;
+    TStatementImportStream& operator=(const TStatementImportStream&) = delete;
+
+    // Reloads the learned patterns and opens the SQL transaction.
+    void Begin();
+    // Wraps and classifies the next row of the file and, when storing, stores it if it is New. The
+    // row returned is valid until the next call.
+    const TImportRow& Add(const TParsedTransactionPtr& PT);
+    // The reader starts the file again: everything added so far is void (stored rows are rolled back).
+    void Restart();
+    // Commits; returns how many rows were stored (0 when looking).
+    int Finish();
+
+    qint64 Rows() const { return FRowCount; } // rows added since Begin or the last Restart
+    qint64 Count(TImportStatus status) const { return FCounts[static_cast<size_t>(status)]; }
+    // New rows that got no category.
+    qint64 Uncategorised() const { return FUncategorised; }
+
+private:
+    void ResetCounts();
+
+    Tdm& FDm;
+    TMode FMode;
+    // Declared first, so that the statements below are finalised before it rolls back.
+    std::optional<store::TransactionGuard> FWrite;
+    bool FOwnRead = false;
+    TStoredLines FLines;
+    std::unique_ptr<TTransactionWriter> FWriter;
+    TImportRow FRow;
+    QString FKindFile; // the file name FKind was found for
+    TStatementKind FKind = skUnknown;
+    qint64 FRowCount = 0;
+    std::array<qint64, 4> FCounts{};
+    qint64 FUncategorised = 0;
 };

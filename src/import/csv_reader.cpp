@@ -448,7 +448,7 @@ TImportResult TCSVReader::Parse(TTextSource& source, const QString& fileName, TI
     }
     if (unclosedQuote)
         sink.Problem(0, import_messages::CsvUnclosedQuote());
-    if (result.Transactions.empty() && !result.Cancelled)
+    if (sink.NoneHanded() && !result.Cancelled)
         sink.Problem(0, import_messages::NoTransactions());
     sink.Squeeze();
     sink.Load(2, 0);

@@ -433,7 +433,8 @@ TImportResult TOFXParser::Parse(TTextSource& source, const QString& filename, TI
         if (!account)
             newAccount();
         auto T = TParsedTransaction::Create(account);
-        made.push_back(T);
+        if (!sink.Streaming())
+            made.push_back(T);
         T->SetRow(row);
         QDate date;
         if (!OFXStrToWrittenDate(pending.Date, date)) {
@@ -469,6 +470,8 @@ TImportResult TOFXParser::Parse(TTextSource& source, const QString& filename, TI
         if (!pending.Markup.isEmpty())
             T->SetMarkup(amountOf(pending.Markup, ok));
         pending.Clear();
+        if (sink.Streaming())
+            sink.View(T);
     };
     const auto endStatement = [&] {
         if (inTransaction)
@@ -730,7 +733,7 @@ TImportResult TOFXParser::Parse(TTextSource& source, const QString& filename, TI
         sink.Problem(0, import_messages::OfxSkippedInvestment(it.key(), it.value()));
     if (!sawStatement)
         sink.Problem(0, import_messages::OfxNoStatement());
-    else if (result.Transactions.empty() && !result.Cancelled)
+    else if (sink.NoneHanded() && !result.Cancelled)
         sink.Problem(0, import_messages::NoTransactions());
     sink.Load(2, 0);
     return result;

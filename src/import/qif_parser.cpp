@@ -307,7 +307,7 @@ TImportResult TQIFParser::Parse(TTextSource& source, const QString& filename, TI
         sink.Problem(0, import_messages::EmptyFile());
     else if (!sawTypeHeader)
         sink.Problem(0, import_messages::QifNoHeader());
-    else if (result.Transactions.empty() && !result.Cancelled)
+    else if (sink.NoneHanded() && !result.Cancelled)
         sink.Problem(0, import_messages::NoTransactions());
     sink.Squeeze();
     sink.Load(2, 0);

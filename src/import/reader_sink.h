@@ -18,13 +18,20 @@ public:
         return go;
     }
     void View(const TParsedTransactionPtr& T) {
-        FResult.Transactions.push_back(T);
+        ++FHanded;
+        if (FCallbacks.KeepTransactions)
+            FResult.Transactions.push_back(T);
         if (FCallbacks.ViewCallback)
             FCallbacks.ViewCallback(T);
     }
+    // No transaction was handed on in this pass.
+    bool NoneHanded() const { return FHanded == 0; }
+    // Transactions go to the caller as they are completed and are not kept (TReaderCallbacks).
+    bool Streaming() const { return !FCallbacks.KeepTransactions; }
     void Reset() {
         if (FCallbacks.ResetCallback)
             FCallbacks.ResetCallback();
+        FHanded = 0;
         FResult.Transactions.clear();
         FResult.Problems.clear();
         ++FResult.Restarts;
@@ -65,6 +72,7 @@ public:
 private:
     const TReaderCallbacks& FCallbacks;
     TImportResult& FResult;
+    qint64 FHanded = 0;
 };
 
 // The result of a file that could not be opened at all.

@@ -22,6 +22,11 @@ struct TReaderCallbacks {
     TLoadCallback LoadCallback;
     TImportItemCallback ViewCallback;
     TImportResetCallback ResetCallback;
+    // False: the result does not keep the transactions (TImportResult::Transactions stays empty) and
+    // each is handed to ViewCallback as soon as it is complete, so a caller that deals with them one
+    // by one reads a file of any size in the memory of a few transactions. What needs the whole file
+    // is then left out: the OFX reader fills no running balance and no security name.
+    bool KeepTransactions = true;
 };
 
 // Column choices for a CSV file; -1 = not used. Column numbers are 0-based.
@@ -30,8 +35,8 @@ struct TCSVColumnMap {
     int AccountField = -1; // offered to the user; the reader does not use it
     int CheckNumField = -1;
     bool TwoAmountFields = false;
-    int AmountInField = -1;  // the amount, or money in with two amount columns
-    int AmountOutField = -1; // money out (two amount columns only)
+    int AmountInField = -1;     // the amount, or money in with two amount columns
+    int AmountOutField = -1;    // money out (two amount columns only)
     int Description1Field = -1; // read into Payee
     int Description2Field = -1; // read into Memo
     int ReferenceField = -1;

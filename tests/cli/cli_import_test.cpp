@@ -15,7 +15,9 @@ using namespace clitest;
 
 namespace {
 
-QString Data(const char* name) { return QStringLiteral(QUILLFEN_CLI_DATA "/") + QString::fromLatin1(name); }
+QString Data(const char* name) {
+    return QStringLiteral(QUILLFEN_CLI_DATA "/") + QString::fromLatin1(name);
+}
 
 class CliImport : public CliTest {
 protected:
@@ -110,7 +112,8 @@ TEST_F(CliImport, CsvColumnsComeFromTheHeaderOrTheMapInTheChosenDateOrder) {
         const QString out = Import("ambiguous.csv", QString::fromLatin1(map) + u' ' + QString::fromLatin1(c.order)).out;
         EXPECT_TRUE(out.contains(QStringLiteral(",%1,0.00,4.50,X-1,,Bakery,new,1\n").arg(QLatin1String(c.first))))
             << c.order << ": " << out.toStdString();
-        EXPECT_TRUE(out.contains(QStringLiteral(",%1,10.00,0.00,X-2,,Shop refund,new,2\n").arg(QLatin1String(c.second))))
+        EXPECT_TRUE(
+            out.contains(QStringLiteral(",%1,10.00,0.00,X-2,,Shop refund,new,2\n").arg(QLatin1String(c.second))))
             << c.order << ": " << out.toStdString();
     }
 
@@ -165,7 +168,8 @@ TEST_F(CliImport, BadInputFailsWithOneLineAndStoresNothing) {
 
     // A bad command line never creates a budget file; neither does a dry run.
     const QString fresh = home.filePath(QStringLiteral("fresh.qfdb"));
-    EXPECT_EQ(Run(QStringList{QStringLiteral("--budget"), fresh, QStringLiteral("import"), text.fileName()}, false).code, 1);
+    EXPECT_EQ(
+        Run(QStringList{QStringLiteral("--budget"), fresh, QStringLiteral("import"), text.fileName()}, false).code, 1);
     EXPECT_EQ(Run(QStringList{QStringLiteral("--budget"), fresh, QStringLiteral("import"), Data("statement.qif"),
                               QStringLiteral("--dry-run")},
                   false)
@@ -264,4 +268,40 @@ TEST_F(CliImport, RowsTheReaderLeftOutAreNeverStoredAsTodayAndZero) {
     const Result skipped = Ok(args + QStringList{QStringLiteral("--skip-unreadable")});
     EXPECT_TRUE(skipped.err.contains(QStringLiteral("(left out)"))) << skipped.err.toStdString();
     EXPECT_EQ(Ok(Args("list --from 1900-01-01 --to 2999-12-31 --csv")).out, QString::fromLatin1(kListHeader));
+}
+
+// A file whose dates show only late that they are written day first: the reader starts again in
+// the other order, and what it handed on in the first reading is void. Nothing of that reading is
+// printed or stored, also though the import lists and stores the rows as they come.
+TEST_F(CliImport, RowsOfAReadingThatStartsAgainCountOnce) {
+    const QString header = QStringLiteral("account,date,inflow,outflow,reference,category,notes,status,typeid\n");
+    const QString rows = QStringLiteral(",2024-01-03,0.00,4.50,L-1,,Bakery,new,1\n"
+                                        ",2024-02-03,0.00,4.50,L-2,,Bakery,new,1\n"
+                                        ",2024-02-03,0.00,4.50,L-2,,Bakery,new,1\n"
+                                        ",2024-02-25,0.00,900.00,L-3,,Rent,new,1\n");
+    const Result dry = Import("late_order.csv", "--date-order mdy --dry-run --csv");
+    EXPECT_EQ(dry.out, header + rows);
+    EXPECT_TRUE(dry.err.contains(QStringLiteral("d/m/y"))) << dry.err.toStdString();
+
+    EXPECT_EQ(Import("late_order.csv", "--date-order mdy --csv").out,
+              QStringLiteral("new,duplicate,uncategorised,skipped\n4,0,4,0\n"));
+    EXPECT_EQ(KeysShort(Listed()),
+              QString::fromLatin1(kListHeader) + QStringLiteral("1,2024-01-03,,Bakery,0.00,4.50,0,0,1,qf1:,\n"
+                                                                "2,2024-02-03,,Bakery,0.00,4.50,0,0,1,qf1:,\n"
+                                                                "3,2024-02-03,,Bakery,0.00,4.50,0,0,1,qf1:,\n"
+                                                                "4,2024-02-25,,Rent,0.00,900.00,0,0,1,qf1:,\n"));
+    EXPECT_EQ(Import("late_order.csv", "--date-order mdy --csv").out,
+              QStringLiteral("new,duplicate,uncategorised,skipped\n0,4,0,0\n"));
+}
+
+// A dry run that stops on unreadable rows prints no listing: what it would have listed is void.
+TEST_F(CliImport, ADryRunThatStopsPrintsNoRows) {
+    const Result stopped = Run({QStringLiteral("import"), Data("huge.qif"), QStringLiteral("--date-order"),
+                                QStringLiteral("mdy"), QStringLiteral("--dry-run")});
+    EXPECT_EQ(stopped.code, 1);
+    EXPECT_TRUE(stopped.out.isEmpty()) << stopped.out.toStdString();
+    EXPECT_TRUE(stopped.err.contains(QStringLiteral("nothing was imported"))) << stopped.err.toStdString();
+    const QString listed = Import("huge.qif", "--date-order mdy --dry-run --csv --skip-unreadable").out;
+    EXPECT_EQ(listed.count(u'\n'), 5) << listed.toStdString();
+    EXPECT_EQ(listed.count(QStringLiteral(",refused,")), 2) << listed.toStdString();
 }

@@ -23,7 +23,7 @@ TEST(DisplayFormat, PatternsInTheUnitedStates) {
         {",0.00;-,0.00; ", 1234.5, "1,234.50"},
         {",0.00;-,0.00; ", -1234567.891, "-1,234,567.89"},
         {",0.00;-,0.00; ", 0, " "},
-        {",0.00;-,0.00; ", 0.004, " "},  // rounds to zero: the zero section
+        {",0.00;-,0.00; ", 0.004, " "}, // rounds to zero: the zero section
         {",0.00;-,0.00; ", -0.004, " "},
         {",0.00;-,0.00; ", 0.005, "0.01"},
         {",0.00;-,0.00; ", 999.999, "1,000.00"},
@@ -50,8 +50,7 @@ TEST(DisplayFormat, SeparatorsComeFromTheLocale) {
     EXPECT_EQ(ListSeparator(de), QChar(u';'));
     EXPECT_EQ(ListSeparator(QLocale(QLocale::English, QLocale::UnitedStates)), QChar(u','));
     EXPECT_EQ(DateSeparator(de), QStringLiteral("."));
-    EXPECT_EQ(ShortDate(QDate(2011, 3, 4), QLocale(QLocale::English, QLocale::UnitedStates)),
-              QStringLiteral("3/4/11"));
+    EXPECT_EQ(ShortDate(QDate(2011, 3, 4), QLocale(QLocale::English, QLocale::UnitedStates)), QStringLiteral("3/4/11"));
 }
 
 TEST(DisplayFormat, PlainAmountsForMachines) {
@@ -59,6 +58,28 @@ TEST(DisplayFormat, PlainAmountsForMachines) {
     EXPECT_EQ(PlainAmount(-12345678), QStringLiteral("-1234.57"));
     EXPECT_EQ(PlainAmount(0), QStringLiteral("0.00"));
     EXPECT_EQ(PlainAmount(-40), QStringLiteral("0.00"));
+    const struct {
+        qint64 units;
+        const char* text;
+    } cases[] = {
+        {-50, "-0.01"},
+        {49, "0.00"},
+        {50, "0.01"},
+        {99950, "10.00"},
+        {100000000, "10000.00"},
+        {LLONG_MAX, "922337203685477.58"},
+        {LLONG_MIN, "-922337203685477.58"},
+        {-123456789, "-12345.68"},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(PlainAmount(c.units), QString::fromLatin1(c.text)) << c.units;
+}
+
+TEST(DisplayFormat, IsoDatesAsQtWritesThem) {
+    for (const QDate& d : {QDate(2024, 2, 29), QDate(1, 1, 1), QDate(9999, 12, 31), QDate(99, 7, 4), QDate(2011, 3, 4),
+                           QDate(10000, 1, 1), QDate(-5, 1, 1), QDate()})
+        EXPECT_EQ(IsoDate(d), d.toString(Qt::ISODate)) << d.toJulianDay();
+    EXPECT_EQ(IsoDate(QDate(2024, 3, 1)), QStringLiteral("2024-03-01"));
 }
 
 // What a budget file may hold beyond the amount range (older versions wrapped overflowing amounts to

@@ -97,8 +97,13 @@ TEST_F(ImportPatterns, StoredLinesAreCountedBySameReferenceDateAndNetAmount) {
 
     const auto line = [](const QString& key, const QDate& date, qint64 net, const QString& legacyReference = QString(),
                          const QStringList& legacyNotes = {}) {
-        return TStoredLineQuery{key, date, net, legacyReference, legacyNotes};
+        TStoredLineQuery q{key, date, net, legacyReference, {}};
+        if (!legacyNotes.isEmpty())
+            q.LegacyNotes = [legacyNotes] { return std::array<QString, 2>{legacyNotes.first(), legacyNotes.last()}; };
+        return q;
     };
+    // count: how many lines of a file that repeats the line are found stored, one stored
+    // transaction for each.
     const struct {
         const char* name;
         TStoredLineQuery line;
@@ -123,13 +128,43 @@ TEST_F(ImportPatterns, StoredLinesAreCountedBySameReferenceDateAndNetAmount) {
               {QStringLiteral("x"), QStringLiteral("y")}),
          0},
     };
-    std::vector<TStoredLineQuery> lines;
-    for (const auto& c : cases)
-        lines.push_back(c.line);
-    const std::vector<int> counts = dm->CountStoredLines(lines);
-    ASSERT_EQ(counts.size(), lines.size());
-    for (size_t i = 0; i < lines.size(); ++i)
-        EXPECT_EQ(counts[i], cases[i].count) << cases[i].name;
-    // The look-ups leave no transaction open behind them.
+    TStoredLines lines(*dm);
+    dm->Connection().Execute(QStringLiteral("BEGIN"));
+    lines.Begin();
+    ASSERT_TRUE(lines.Legacy()); // the file holds references that are no digest keys
+    for (const auto& c : cases) {
+        lines.Forget();
+        int found = 0;
+        while (found <= 3 && lines.Claim(c.line))
+            ++found;
+        EXPECT_EQ(found, c.count) << c.name;
+    }
+    // One stored transaction stands for one line: once claimed by a line it is not found again.
+    lines.Forget();
+    EXPECT_TRUE(lines.Claim(line(QStringLiteral("FIT-1"), day, -125000)));
+    EXPECT_FALSE(lines.Claim(line(QStringLiteral("FIT-1"), day, -125000)));
+    dm->Connection().Execute(QStringLiteral("COMMIT"));
+    // The look-ups leave no statement open behind them.
     EXPECT_EQ(dm->AddTransactionsToDB({stored1.get()}), 1);
+}
+
+TEST_F(ImportPatterns, OnlyTransactionsStoredBeforeTheCheckBeganAreFound) {
+    TTransaction t;
+    t.Date = QDate(2024, 3, 1);
+    t.TransactionType = ttExpense;
+    t.AmountOut = 2;
+    t.Reference = QStringLiteral("FIT-1");
+    const TStoredLineQuery line{t.Reference, t.Date, -20000, QString(), {}};
+
+    TStoredLines lines(*dm);
+    store::TransactionGuard write(dm->Connection());
+    lines.Begin(); // an empty file: nothing to look up
+    EXPECT_FALSE(lines.Legacy());
+    dm->AddTransactionsToDB({&t});
+    EXPECT_FALSE(lines.Claim(line)); // stored after Begin, by the same import
+    lines.Begin();
+    EXPECT_TRUE(lines.Claim(line));
+    dm->AddTransactionsToDB({&t});
+    EXPECT_FALSE(lines.Claim(line)); // the second copy came later
+    write.Commit();
 }

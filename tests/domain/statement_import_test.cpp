@@ -6,6 +6,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <limits>
 
@@ -171,6 +172,20 @@ TEST_F(StatementImport, RepeatedLinesAreStoredAndOnlyLinesStoredBeforeAreDuplica
         EXPECT_EQ(Statuses(second), c.wantSecond);
         EXPECT_EQ(dm->GetOne(QStringLiteral("SELECT count(*) FROM transactions")).toInt(),
                   static_cast<int>(c.first.size()) + added);
+
+        // The same two imports a row at a time, as the command line makes them.
+        Exec(QStringLiteral("DELETE FROM transactions"));
+        for (const auto& [lines, want] : {std::pair{c.first, c.wantFirst}, std::pair{c.second, c.wantSecond}}) {
+            TStatementImportStream stream(*dm, TStatementImportStream::TMode::Store);
+            stream.Begin();
+            std::vector<TImportStatus> got;
+            for (const TParsedTransactionPtr& PT : parse(lines))
+                got.push_back(stream.Add(PT).Status);
+            EXPECT_EQ(got, want);
+            EXPECT_EQ(stream.Finish(), static_cast<int>(std::count(want.begin(), want.end(), TImportStatus::New)));
+        }
+        EXPECT_EQ(dm->GetOne(QStringLiteral("SELECT count(*) FROM transactions")).toInt(),
+                  static_cast<int>(c.first.size()) + added);
     }
 }
 
@@ -205,10 +220,10 @@ TEST_F(StatementImport, LinesStoredByEarlierVersionsUnderTheirReferenceAreStillF
 
 TEST_F(StatementImport, TheLookUpIsAnIndexSearchOnTheReference) {
     for (const bool legacy : {false, true}) {
-        TParams params{{":reference", QStringLiteral("x")}, {":tdate", QDate(2024, 3, 1)}, {":net", qint64(1)}};
-        if (legacy)
-            params << qMakePair(QByteArray(":notes1"), QVariant(QStringLiteral("a")))
-                   << qMakePair(QByteArray(":notes2"), QVariant(QStringLiteral("b")));
+        const TParams params{{":reference", QStringLiteral("x")},
+                             {":tdate", QStringLiteral("2024-03-01")},
+                             {":net", qint64(1)},
+                             {":last", qint64(5)}};
         auto st = dm->GetDataSet(QStringLiteral("EXPLAIN QUERY PLAN ") + Tdm::StoredLineSql(legacy), params);
         QStringList plan;
         while (st->Step())
@@ -217,7 +232,10 @@ TEST_F(StatementImport, TheLookUpIsAnIndexSearchOnTheReference) {
         EXPECT_TRUE(text.contains(QRegularExpression(QStringLiteral("SEARCH TABLE transactions USING (COVERING )?INDEX "
                                                                     "reference \\(reference=\\?\\)"))))
             << text.toStdString();
+        // Neither the date index (every row of the day) nor a walk of the table by key.
         EXPECT_FALSE(text.contains(QStringLiteral("tdate"))) << text.toStdString();
+        EXPECT_FALSE(text.contains(QStringLiteral("PRIMARY KEY"))) << text.toStdString();
+        EXPECT_EQ(plan.size(), 1) << text.toStdString();
     }
 }
 
@@ -277,4 +295,152 @@ TEST_F(StatementImport, CardPaymentsAreLeftOutLikeTheWindowLeavesThemUnticked) {
     EXPECT_EQ(import.Rows()[0].Status, TImportStatus::Skipped);
     EXPECT_EQ(import.Rows()[1].Status, TImportStatus::New);
     EXPECT_EQ(import.Count(TImportStatus::Skipped), 1);
+}
+
+namespace {
+
+// A statement as the command line reads it: a row at a time.
+class StatementImportStream : public StatementImport {
+protected:
+    std::vector<TParsedTransactionPtr> Lines(const QString& file, const std::vector<Line>& lines) {
+        account = context.CreateAccount(file);
+        std::vector<TParsedTransactionPtr> parsed;
+        for (const Line& l : lines) {
+            auto T =
+                Parsed(QString::fromLatin1(l.payee), QString(), l.amount, QString::fromLatin1(l.reference), l.date);
+            T->SetMemo(QString::fromLatin1(l.memo));
+            parsed.push_back(T);
+        }
+        return parsed;
+    }
+    int Stored() { return dm->GetOne(QStringLiteral("SELECT count(*) FROM transactions")).toInt(); }
+};
+
+} // namespace
+
+TEST_F(StatementImportStream, RowsTheImportStoredItselfAreNeverTakenForEarlierOnes) {
+    const std::vector<Line> once = {{"Parking", "", -2}};
+    const std::vector<Line> thrice = {{"Parking", "", -2}, {"Parking", "", -2}, {"Parking", "", -2}};
+    const TImportStatus n = TImportStatus::New, d = TImportStatus::Duplicate;
+    const struct {
+        const std::vector<Line>* lines;
+        std::vector<TImportStatus> want;
+        int total;
+    } imports[] = {{&once, {n}, 1}, {&thrice, {d, n, n}, 3}, {&thrice, {d, d, d}, 3}};
+    for (const auto& import : imports) {
+        TStatementImportStream stream(*dm, TStatementImportStream::TMode::Store);
+        stream.Begin();
+        std::vector<TImportStatus> got;
+        for (const TParsedTransactionPtr& PT : Lines(QStringLiteral("s.qif"), *import.lines))
+            got.push_back(stream.Add(PT).Status);
+        EXPECT_EQ(got, import.want);
+        stream.Finish();
+        EXPECT_EQ(Stored(), import.total);
+    }
+}
+
+TEST_F(StatementImportStream, ARestartVoidsTheRowsOfTheFirstReading) {
+    for (const auto mode : {TStatementImportStream::TMode::Store, TStatementImportStream::TMode::Look}) {
+        Exec(QStringLiteral("DELETE FROM transactions"));
+        TStatementImportStream stream(*dm, mode);
+        stream.Begin();
+        // Read first with the wrong date order: two rows, one of them a copy of the other.
+        for (const TParsedTransactionPtr& PT :
+             Lines(QStringLiteral("s.csv"),
+                   {{"Bakery", "", -4, "", QDate(2024, 1, 2)}, {"Bakery", "", -4, "", QDate(2024, 1, 2)}}))
+            stream.Add(PT);
+        stream.Restart();
+        std::vector<TImportStatus> got;
+        for (const TParsedTransactionPtr& PT :
+             Lines(QStringLiteral("s.csv"),
+                   {{"Bakery", "", -4, "", QDate(2024, 2, 1)}, {"Bakery", "", -4, "", QDate(2024, 1, 2)}}))
+            got.push_back(stream.Add(PT).Status);
+        // Nothing of the first reading counts: not as stored, not as claimed.
+        EXPECT_EQ(got, (std::vector<TImportStatus>{TImportStatus::New, TImportStatus::New}));
+        EXPECT_EQ(stream.Rows(), 2);
+        EXPECT_EQ(stream.Count(TImportStatus::New), 2);
+        const bool store = mode == TStatementImportStream::TMode::Store;
+        EXPECT_EQ(stream.Finish(), store ? 2 : 0);
+        EXPECT_EQ(
+            dm->GetOne(QStringLiteral("SELECT group_concat(tdate) FROM (SELECT tdate FROM transactions ORDER BY tid)"))
+                .toString(),
+            store ? QStringLiteral("2024-02-01,2024-01-02") : QString());
+    }
+}
+
+TEST_F(StatementImportStream, LookingNeverWritesAndLeavingWithoutFinishStoresNothing) {
+    const std::vector<Line> lines = {{"Rent", "", -900}, {"Salary", "", 2000}};
+    dm->Dirty = false;
+    {
+        TStatementImportStream look(*dm, TStatementImportStream::TMode::Look);
+        look.Begin();
+        for (const TParsedTransactionPtr& PT : Lines(QStringLiteral("s.qif"), lines))
+            EXPECT_EQ(look.Add(PT).Status, TImportStatus::New);
+        EXPECT_EQ(look.Finish(), 0);
+    }
+    {
+        TStatementImportStream store(*dm, TStatementImportStream::TMode::Store);
+        store.Begin();
+        for (const TParsedTransactionPtr& PT : Lines(QStringLiteral("s.qif"), lines))
+            store.Add(PT);
+        // no Finish: an import that stopped
+    }
+    EXPECT_EQ(Stored(), 0);
+    EXPECT_FALSE(dm->Connection().InTransaction());
+    EXPECT_EQ(dm->Dirty, false);
+}
+
+TEST_F(StatementImportStream, AFailureWhileStoringStoresNothing) {
+    Exec(QStringLiteral("CREATE TRIGGER refuse BEFORE INSERT ON transactions WHEN NEW.notes LIKE 'City%' "
+                        "BEGIN SELECT RAISE(ABORT, 'refused by the test'); END"));
+    {
+        TStatementImportStream stream(*dm, TStatementImportStream::TMode::Store);
+        stream.Begin();
+        const auto parsed =
+            Lines(QStringLiteral("s.qif"), {{"Rent", "", -900}, {"City Water", "", -80}, {"Shop", "", -5}});
+        EXPECT_NO_THROW(stream.Add(parsed[0]));
+        EXPECT_THROW(stream.Add(parsed[1]), store::DbError);
+        EXPECT_EQ(Stored(), 1); // inside the open write transaction
+    }
+    EXPECT_EQ(Stored(), 0);
+    EXPECT_FALSE(dm->Connection().InTransaction());
+}
+
+TEST_F(StatementImportStream, RowsAreCountedAsTheCommandLineReportsThem) {
+    account = context.CreateAccount(QStringLiteral("card.ofx"));
+    account->AccountType = atCreditCard;
+    TStatementImportStream stream(*dm, TStatementImportStream::TMode::Store);
+    stream.Begin();
+    const TImportStatus got[] = {
+        stream.Add(Parsed(QStringLiteral("Payment - thank you"), QString(), 100, QStringLiteral("F1"))).Status,
+        stream.Add(Parsed(QStringLiteral("Corner Shop"), QString(), -10, QStringLiteral("F2"))).Status,
+        stream.Add(Parsed(QStringLiteral("Cinema"), QString(), -8, QStringLiteral("F3"))).Status,
+        stream.Add(Parsed(QStringLiteral("Huge"), QString(), -1e30, QStringLiteral("F4"))).Status,
+        stream.Add(Parsed(QStringLiteral("No date"), QString(), -1, QStringLiteral("F5"), QDate())).Status,
+    };
+    const TImportStatus n = TImportStatus::New, s = TImportStatus::Skipped, r = TImportStatus::Refused;
+    EXPECT_EQ(std::vector<TImportStatus>(std::begin(got), std::end(got)), (std::vector<TImportStatus>{s, n, n, r, s}));
+    EXPECT_EQ(stream.Rows(), 5);
+    EXPECT_EQ(stream.Count(TImportStatus::Skipped), 2);
+    EXPECT_EQ(stream.Count(TImportStatus::Refused), 1);
+    EXPECT_EQ(stream.Uncategorised(), 1); // the shop has its pattern, the cinema none
+    EXPECT_EQ(stream.Finish(), 2);
+    EXPECT_TRUE(dm->Dirty);
+    EXPECT_EQ(dm->GetOne(QStringLiteral("SELECT sum(outflow) FROM transactions")).toLongLong(), 180000);
+}
+
+// A row stored by earlier versions under its reader's reference stands for one line of a file, like
+// any stored row: of two lines that both fit it, the second is new.
+TEST_F(StatementImportStream, ARowStoredTheOldWayStandsForOneLineOnly) {
+    Exec(QStringLiteral("INSERT INTO transactions (tdate, inflow, outflow, catid, typeid, atid, notes, reference) "
+                        "VALUES ('2024-03-01', 0, 20000, 0, 1, 0, 'A: B', 'REF8')"));
+    TStatementImportStream stream(*dm, TStatementImportStream::TMode::Look);
+    stream.Begin();
+    auto first = Parsed(QStringLiteral("A"), QString(), -2, QStringLiteral("REF8"));
+    first->SetMemo(QStringLiteral("B"));
+    auto second = Parsed(QStringLiteral("A: B"), QString(), -2, QStringLiteral("REF8"));
+    second->SetMemo(QString());
+    EXPECT_EQ(stream.Add(first).Status, TImportStatus::Duplicate);
+    EXPECT_EQ(stream.Add(second).Status, TImportStatus::New);
+    stream.Finish();
 }
