@@ -305,3 +305,25 @@ TEST_F(CliImport, ADryRunThatStopsPrintsNoRows) {
     EXPECT_EQ(listed.count(u'\n'), 5) << listed.toStdString();
     EXPECT_EQ(listed.count(QStringLiteral(",refused,")), 2) << listed.toStdString();
 }
+
+// A file of many refused rows names the first 200 of them, like the reader's own problems, and counts
+// them all.
+TEST_F(CliImport, ManyRefusedRowsAreCountedAndTheFirstOnesNamed) {
+    QFile qif(home.filePath(QStringLiteral("many.qif")));
+    ASSERT_TRUE(qif.open(QIODevice::WriteOnly));
+    qif.write("!Type:Bank\n");
+    for (int i = 0; i < 205; ++i)
+        qif.write(QStringLiteral("D03/01/2024\nT-1e30\nPRow %1\n^\n").arg(i).toUtf8());
+    qif.write("D03/02/2024\nT-3.00\nPKiosk\n^\n");
+    qif.close();
+    const Result stopped =
+        Run({QStringLiteral("import"), qif.fileName(), QStringLiteral("--date-order"), QStringLiteral("mdy")});
+    EXPECT_EQ(stopped.code, 1);
+    EXPECT_EQ(stopped.err.count(QStringLiteral(": transaction ")), 200) << stopped.err.toStdString();
+    EXPECT_TRUE(stopped.err.contains(QStringLiteral("5 further transaction(s) refused"))) << stopped.err.toStdString();
+    EXPECT_TRUE(stopped.err.contains(QStringLiteral("205 row(s) of"))) << stopped.err.toStdString();
+    EXPECT_EQ(Listed(), QString::fromLatin1(kListHeader));
+    const Result skipped = Run({QStringLiteral("import"), qif.fileName(), QStringLiteral("--date-order"),
+                                QStringLiteral("mdy"), QStringLiteral("--skip-unreadable"), QStringLiteral("--csv")});
+    EXPECT_EQ(skipped.out, QStringLiteral("new,duplicate,uncategorised,skipped\n1,0,1,205\n"));
+}
