@@ -133,7 +133,7 @@ void TCliTable::Spill() {
     if (FSpill->write(FHeld) != FHeld.size())
         throw std::runtime_error(
             QStringLiteral("cannot hold the listing in a temporary file: %1").arg(FSpill->errorString()).toStdString());
-    FHeld.clear();
+    FHeld.resize(0); // keeps its room for the next rows
 }
 
 void TCliTable::Clear() {

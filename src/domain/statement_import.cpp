@@ -73,9 +73,13 @@ QString TStatementImport::ImportKey(const TParsedTransaction& PT, TStatementKind
     // the readers hand over, so two different lines never join into the same input.
     const QString line = display::IsoDate(PT.Date()) + u'\x1f' + QString::number(NetUnits(PT)) + u'\x1f' +
                          PT.Payee().trimmed() + u'\x1f' + PT.Memo().trimmed() + u'\x1f' + reference;
-    return Tdm::DigestKeyPrefix() +
-           QString::fromLatin1(QCryptographicHash::hash(line.toUtf8(), QCryptographicHash::Sha256)
-                                   .toBase64(QByteArray::Base64UrlEncoding | QByteArray::OmitTrailingEquals));
+    // One hash object for every line of every import on this thread: made anew for each line it
+    // cost as much as the rest of the key.
+    thread_local QCryptographicHash sha256(QCryptographicHash::Sha256);
+    sha256.reset();
+    sha256.addData(line.toUtf8());
+    return Tdm::DigestKeyPrefix() + QString::fromLatin1(sha256.result().toBase64(QByteArray::Base64UrlEncoding |
+                                                                                 QByteArray::OmitTrailingEquals));
 }
 
 std::unique_ptr<TTransaction> TStatementImport::Wrap(const Tdm& dm, const TParsedTransactionPtr& PT,

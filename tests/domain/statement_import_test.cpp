@@ -2,6 +2,7 @@
 #include "domain/statement_import.h"
 #include "import/import_context.h"
 
+#include <QCryptographicHash>
 #include <QRegularExpression>
 
 #include <gtest/gtest.h>
@@ -443,4 +444,28 @@ TEST_F(StatementImportStream, ARowStoredTheOldWayStandsForOneLineOnly) {
     EXPECT_EQ(stream.Add(first).Status, TImportStatus::Duplicate);
     EXPECT_EQ(stream.Add(second).Status, TImportStatus::New);
     stream.Finish();
+}
+
+// The key of a line without a bank id is what earlier imports stored: a digest of date, net amount
+// in ten-thousandths, payee, memo and reference, each trimmed, joined by the unit separator.
+TEST_F(StatementImport, KeysStayThoseOfEarlierImports) {
+    account = context.CreateAccount(QStringLiteral("s.csv"));
+    for (int i = 0; i < 3; ++i) { // the hash object is reused from line to line
+        auto T = Parsed(QStringLiteral(" ALDI %1 ").arg(i), QString(), -12.5, QStringLiteral("R1"), QDate(2024, 3, 1));
+        T->SetMemo(QStringLiteral("Card"));
+        const QByteArray line = QStringLiteral("2024-03-01\x1f-125000\x1f"
+                                               "ALDI %1\x1f"
+                                               "Card\x1fR1")
+                                    .arg(i)
+                                    .toUtf8();
+        const QString want =
+            QStringLiteral("qf1:") +
+            QString::fromLatin1(QCryptographicHash::hash(line, QCryptographicHash::Sha256)
+                                    .toBase64(QByteArray::Base64UrlEncoding | QByteArray::OmitTrailingEquals));
+        EXPECT_EQ(TStatementImport::ImportKey(*T), want) << i;
+        EXPECT_EQ(TStatementImport::ImportKey(*T, skCSV), want) << i;
+    }
+    account = context.CreateAccount(QStringLiteral("s.ofx"));
+    EXPECT_EQ(TStatementImport::ImportKey(*Parsed(QStringLiteral("x"), QString(), -1, QStringLiteral(" FIT-9 "))),
+              QStringLiteral("FIT-9"));
 }
