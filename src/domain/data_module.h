@@ -416,6 +416,9 @@ public:
     bool Claim(const TStoredLineQuery& line);
     // The claims made so far are void (the statement is read again from its start).
     void Forget();
+    // Releases the prepared look-ups, so that nothing of the check holds on to the file once its SQL
+    // transaction is over; what was claimed is kept. Claim finds nothing until the next Begin.
+    void End();
 
 private:
     // Claimed keys, one bit each, in pages of 4096 keys: keys are dense, so a million claims cost a

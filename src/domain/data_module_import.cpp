@@ -59,8 +59,7 @@ TStoredLines::~TStoredLines() = default;
 
 void TStoredLines::Begin() {
     Forget();
-    FByKey.reset();
-    FByLegacy.reset();
+    End();
     FLegacy = false;
     if (!FDm.CheckConnection())
         return;
@@ -93,6 +92,11 @@ void TStoredLines::Begin() {
 
 void TStoredLines::Forget() {
     FClaimed.Clear();
+}
+
+void TStoredLines::End() {
+    FByKey.reset();
+    FByLegacy.reset();
 }
 
 bool TStoredLines::Claim(const TStoredLineQuery& line) {

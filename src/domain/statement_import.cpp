@@ -163,6 +163,7 @@ void TStatementImport::Prepare(const std::vector<TParsedTransactionPtr>& parsed)
     if (FDm.CheckConnection())
         FCheckedAt = FDm.Connection().Changes();
     Classify();
+    FLines.End();
     read.End();
 }
 
@@ -180,8 +181,10 @@ int TStatementImport::Store() {
     // Under the write lock nobody else can store now. Unless the file is exactly as it was when the
     // rows were classified (no commit of this connection or any other since), they are classified
     // again, so a second import of the same file that finished meanwhile is seen.
-    if (!FCheckedAt || !(FDm.Connection().Changes() == *FCheckedAt))
+    if (!FCheckedAt || !(FDm.Connection().Changes() == *FCheckedAt)) {
         Classify();
+        FLines.End();
+    }
     std::vector<TTransaction*> list;
     for (TImportRow& row : FRows)
         if (row.Status == TImportStatus::New)
@@ -280,6 +283,7 @@ void TStatementImportStream::Restart() {
 int TStatementImportStream::Finish() {
     FRow = TImportRow();
     FWriter.reset();
+    FLines.End();
     if (FWrite) {
         FWrite->Commit();
         FWrite.reset();
