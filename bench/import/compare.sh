@@ -13,8 +13,8 @@
 # second, whose ratios scatter more (default 11). ONLY: a pattern; only rows whose label matches it.
 #
 # References (Debian packages, for timing only, not part of the project's install script):
-# hledger, sqlcipher (the shell of the engine the program links, SQLite 3.15.2 here) and time
-# (apt-get install hledger sqlcipher time). The setup (statements, budget files) is not timed; it
+# hledger, ofxdump (package ofx), sqlcipher (the shell of the engine the program links, SQLite 3.15.2
+# here) and time (apt-get install hledger ofx sqlcipher time). The setup (statements, budget files) is not timed; it
 # imports two 1M-transaction statements, so a first run takes several minutes.
 set -euo pipefail
 
@@ -32,8 +32,8 @@ only=${ONLY:-}
 for tool in "$cli" "$gen" "$read" "$budgetgen"; do
     [[ -x $tool ]] || { echo "missing $tool: build the bench targets first (see bench/README.md)" >&2; exit 2; }
 done
-for tool in hledger sqlcipher /usr/bin/time; do
-    command -v "$tool" >/dev/null || { echo "missing $tool (apt-get install hledger sqlcipher time)" >&2; exit 2; }
+for tool in hledger ofxdump sqlcipher /usr/bin/time; do
+    command -v "$tool" >/dev/null || { echo "missing $tool (apt-get install hledger ofx sqlcipher time)" >&2; exit 2; }
 done
 
 if [[ -n ${2:-} ]]; then
@@ -54,6 +54,7 @@ for spec in "ofx-sgml ofx" "qif qif" "csv csv"; do
     for n in 100000 1000000; do
         [[ -f s$n.$ext ]] || "$gen" "$form" "$n" "s$n.$ext"
     done
+    [[ -f s10000.$ext ]] || "$gen" "$form" 10000 "s10000.$ext"
     # The statement that follows the 1M one: other lines, later dates.
     [[ -f next100000.$ext ]] || "$gen" "$form" 100000 "next100000.$ext" 1000000
 done
@@ -168,6 +169,9 @@ pair "CSV 100k: CLI dry run vs hledger print (rules file)" "<= 0.02" \
     "$(dry empty.qfdb s100000.csv)" "exec hledger -f $work/s100000.csv --rules-file $work/statement.rules print"
 pair "CSV 100k: bare reader vs hledger print" "" \
     "exec $read $work/s100000.csv" "exec hledger -f $work/s100000.csv --rules-file $work/statement.rules print"
+# ofxdump grows faster than the file (minutes for 100k): 10k only.
+pair "OFX 10k: bare reader vs ofxdump" "" "exec $read $work/s10000.ofx" "exec ofxdump $work/s10000.ofx"
+pair "OFX 10k: CLI dry run vs ofxdump" "" "$(dry empty.qfdb s10000.ofx)" "exec ofxdump $work/s10000.ofx"
 pair "OFX 100k: CLI dry run vs bare reader" "<= 1.3" "$(dry empty.qfdb s100000.ofx)" "exec $read $work/s100000.ofx"
 pair "CSV 100k: CLI dry run vs bare reader" "" "$(dry empty.qfdb s100000.csv)" "exec $read $work/s100000.csv"
 pair "QIF 100k: CLI dry run vs bare reader" "" "$(dry empty.qfdb s100000.qif)" "exec $read $work/s100000.qif"
