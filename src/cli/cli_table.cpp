@@ -101,11 +101,11 @@ template <typename Cells> void TCliTable::Add(const Cells& cells) {
         FHeld += '\n';
     } else {
         // A row is its length, then per cell its width and its UTF-8 bytes, line breaks as blanks.
-        FLine.clear();
+        FLine.resize(0);
         size_t column = 0;
         for (const auto& cell : cells) {
             const QStringView view(cell);
-            FCell.clear();
+            FCell.resize(0);
             AppendUtf8(FCell, view);
             FCell.replace('\n', ' ');
             AppendCount(FLine, static_cast<quint64>(view.size()));
@@ -174,7 +174,7 @@ void TCliTable::EmitHeld(const QByteArray& held, qsizetype& used) {
         if (!ReadCount(data, size, at, length) || size - at < static_cast<qsizetype>(length))
             break; // the rest of this row comes with the next block
         const qsizetype end = at + static_cast<qsizetype>(length);
-        FLine.clear();
+        FLine.resize(0);
         for (size_t column = 0; at < end; ++column) {
             quint64 width = 0;
             quint64 bytes = 0;
