@@ -205,9 +205,10 @@ QString Field(const QStringList& record, int column) {
 
 // The separator that splits the first lines of the text alike into more than one field, text in
 // double quotes not counted; null when no candidate does. Where several do, the one on which
-// more lines agree wins, then the one giving more fields, then the regional one.
+// more lines agree wins, then the one giving more fields, then the first in the list: "," comes
+// last because it is also a decimal mark ("01.02.2011;1,50" splits in two at either).
 QChar FindSeparator(TTextSource& source) {
-    static constexpr char16_t kCandidates[] = {u';', u',', u'\t', u'|'};
+    static constexpr char16_t kCandidates[] = {u';', u'\t', u'|', u','};
     constexpr int kCount = std::size(kCandidates);
     std::array<std::vector<int>, kCount> fieldsPerRecord;
     std::array<int, kCount> counts{};
@@ -235,7 +236,6 @@ QChar FindSeparator(TTextSource& source) {
     source.Rewind();
     if (records == 0)
         return {};
-    const QChar regional = TCSVReader::RegionalListSeparator();
     QChar best;
     int bestAgreeing = 0;
     int bestFields = 0;
@@ -254,11 +254,8 @@ QChar FindSeparator(TTextSource& source) {
         // Most lines agree: a summary above the column names may have another count.
         if (agreeing == 0 || agreeing * 2 < records)
             continue;
-        const QChar candidate(kCandidates[k]);
-        const bool better = agreeing > bestAgreeing || (agreeing == bestAgreeing && fields > bestFields) ||
-                            (agreeing == bestAgreeing && fields == bestFields && candidate == regional);
-        if (better) {
-            best = candidate;
+        if (agreeing > bestAgreeing || (agreeing == bestAgreeing && fields > bestFields)) {
+            best = QChar(kCandidates[k]);
             bestAgreeing = agreeing;
             bestFields = fields;
         }

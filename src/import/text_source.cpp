@@ -118,7 +118,7 @@ qint64 TTextSource::Size() const {
 }
 
 void TTextSource::SetFallbackEncoding(TEncoding encoding) {
-    if (FHasBom || FEncoding == teUtf8)
+    if (FHasBom || FEncoding == teUtf8 || FEncoding == teUtf16LE || FEncoding == teUtf16BE)
         return;
     FEncoding = encoding;
     Rewind();

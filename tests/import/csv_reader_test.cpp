@@ -362,6 +362,7 @@ TEST(CSVReader, SeparatorFoundFromTheFile) {
          "Account:;1234\nBalance:;63,86\n\nDate;Text;Amount\n01.02.2011;A;1,00\n"
          "02.02.2011;B;2,00\n03.02.2011;C;3,00\n",
          u';'},
+        {"no header, decimal commas", "01.02.2011;1,50\n02.02.2011;2,75\n", u';'},
         {"one column: the regional separator", "Amount\n1.50\n", u','},
     };
     for (const auto& c : cases) {
