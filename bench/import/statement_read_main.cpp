@@ -1,6 +1,7 @@
 // quillfen-statement-read FILE: reads a statement with the reader of its extension, as the import
 // window would, and prints the number of transactions read; for timing the readers from outside
-// (bench/import/compare.sh). A CSV file's columns are taken from its header by keyword.
+// (bench/import/compare.sh). A CSV file's separator is found from the file and its columns are
+// taken from its header by keyword.
 
 #include "import/csv_reader.h"
 #include "import/statement_reader.h"
@@ -21,13 +22,13 @@ int main(int argc, char** argv) {
     TImportOptions options;
     if (StatementKindForFile(fileName) == skCSV) {
         TCSVTable table;
-        if (!TCSVReader::OpenCSV(fileName, u',', table, -1, 5)) {
+        if (!TCSVReader::OpenCSV(fileName, QChar(), table, -1, 5)) {
             std::fprintf(stderr, "%s\n", qPrintable(table.Error));
             return 1;
         }
         options.Separator = table.Separator;
         options.HeaderRow = table.HeaderRow;
-        options.Columns = TCSVReader::GuessColumns(table.ColumnNames);
+        options.Columns = TCSVReader::GuessColumns(table.ColumnNames, table.Rows);
     }
     TImportContext context;
     const TImportResult result = ReadStatementFile(fileName, context, options);

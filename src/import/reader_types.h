@@ -30,8 +30,8 @@ struct TCSVColumnMap {
     int AccountField = -1; // offered to the user; the reader does not use it
     int CheckNumField = -1;
     bool TwoAmountFields = false;
-    int AmountInField = -1;  // the amount, or money in with two amount columns
-    int AmountOutField = -1; // money out (two amount columns only)
+    int AmountInField = -1;     // the amount, or money in with two amount columns
+    int AmountOutField = -1;    // money out (two amount columns only)
     int Description1Field = -1; // read into Payee
     int Description2Field = -1; // read into Memo
     int ReferenceField = -1;
@@ -44,7 +44,8 @@ struct TCSVColumnMap {
 struct TImportOptions {
     // "m/d/y", "d/m/y" or "y/m/d": the order the QIF and CSV readers start with.
     QString DateFormat = QStringLiteral("m/d/y");
-    // CSV only. A null separator means the regional list separator.
+    // CSV only. A null separator is found from the file (";", ",", tab or "|", whichever splits
+    // its first lines alike), else the regional list separator.
     QChar Separator;
     TCSVColumnMap Columns;
     // The decimal mark of the CSV amounts; null = decided from the file's amounts.
@@ -63,8 +64,9 @@ struct TImportProblem {
 };
 
 struct TImportResult {
-    // False when the file could not be read at all (see Error); the problems say what parts of a
-    // readable file were skipped or guessed.
+    // False when the file could not be read (see Error): then there are no transactions, and any
+    // the reader handed to ViewCallback before it found out are void. The problems say what parts
+    // of a readable file were skipped or left out.
     bool Ok = true;
     QString Error;
     bool Cancelled = false;
