@@ -172,7 +172,7 @@ void TCliApp::Import() {
 
     if (StatementKindForFile(file) == skCSV) {
         TCSVTable table;
-        if (!TCSVReader::OpenCSV(file, options.Separator, table, options.HeaderRow == -2 ? -1 : options.HeaderRow, 1))
+        if (!TCSVReader::OpenCSV(file, options.Separator, table, options.HeaderRow == -2 ? -1 : options.HeaderRow, 20))
             throw TCliError(table.Error);
         const bool hasHeader = table.HasHeader && options.HeaderRow != -2;
         if (FOptions.contains(QStringLiteral("csv-map"))) {
@@ -183,7 +183,8 @@ void TCliApp::Import() {
                                     .arg(highest)
                                     .arg(table.ColumnNames.size()));
         } else {
-            options.Columns = TCSVReader::GuessColumns(hasHeader ? table.ColumnNames : QStringList());
+            // The first rows let the guess pass over a column of dates whose name reads like an amount.
+            options.Columns = TCSVReader::GuessColumns(hasHeader ? table.ColumnNames : QStringList(), table.Rows);
             if (options.Columns.DateField < 0 ||
                 (options.Columns.AmountInField < 0 && options.Columns.AmountOutField < 0))
                 throw TCliError(QStringLiteral("the header of %1 names no date and amount columns; give --csv-map")
