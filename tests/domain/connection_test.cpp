@@ -46,7 +46,8 @@ TEST_F(StoreTest, BadFilesAreReportedOnceAndNeverChanged) {
         std::function<void(const QString&)> make;
     };
     const std::vector<Case> cases = {
-        {"text_file", [](const QString& f) { WriteFile(f, QByteArray("Date,Amount\n2024-01-01,12.50\n").repeated(40)); }},
+        {"text_file",
+         [](const QString& f) { WriteFile(f, QByteArray("Date,Amount\n2024-01-01,12.50\n").repeated(40)); }},
         {"empty_file", [](const QString& f) { WriteFile(f, QByteArray()); }},
         {"truncated",
          [](const QString& f) {
@@ -84,7 +85,8 @@ TEST_F(StoreTest, FileLockedByAnotherProgramIsReported) {
     dm->LoadDatabase();
     EXPECT_FALSE(dm->CheckConnection());
     ASSERT_EQ(host.prompt.messages.size(), 1);
-    EXPECT_TRUE(host.prompt.messages.first().contains(QStringLiteral("locked"))) << host.prompt.messages.first().toStdString();
+    EXPECT_TRUE(host.prompt.messages.first().contains(QStringLiteral("locked")))
+        << host.prompt.messages.first().toStdString();
     other.Execute(QStringLiteral("ROLLBACK"));
     other.Close();
     dm->LoadDatabase();
@@ -93,7 +95,8 @@ TEST_F(StoreTest, FileLockedByAnotherProgramIsReported) {
 
 TEST_F(StoreTest, MissingFileStaysClosedSilently) {
     auto dm = MakeDm();
-    dm->CurrentBudgetFile = dm->AppendBudgetFile(std::make_unique<TBudgetFile>(Path(QStringLiteral("no.qfdb")), QStringLiteral("N")));
+    dm->CurrentBudgetFile =
+        dm->AppendBudgetFile(std::make_unique<TBudgetFile>(Path(QStringLiteral("no.qfdb")), QStringLiteral("N")));
     dm->LoadDatabase();
     EXPECT_FALSE(dm->CheckConnection());
     EXPECT_TRUE(host.prompt.messages.isEmpty());
@@ -115,10 +118,10 @@ TEST_F(StoreTest, PasswordAddChangeRemoveKeepsEveryRow) {
         bool plainAfter;
     };
     const std::vector<Step> steps = {
-        {QStringLiteral("s3cr3t wörd"), QString(), false}, // add to a plain file
+        {QStringLiteral("s3cr3t wörd"), QString(), false},                 // add to a plain file
         {QStringLiteral("another"), QStringLiteral("s3cr3t wörd"), false}, // change
-        {QString(), QStringLiteral("another"), true},                     // remove
-        {QString(), QString(), true},                                     // plain stays plain
+        {QString(), QStringLiteral("another"), true},                      // remove
+        {QString(), QString(), true},                                      // plain stays plain
     };
     for (const Step& s : steps) {
         SCOPED_TRACE(s.newpass.toStdString());
@@ -167,7 +170,8 @@ TEST_F(StoreTest, ChangeDatabaseToForgetsThePassword) {
     host.passwords = {QStringLiteral("k1")};
     dm->LoadDatabase();
     ASSERT_TRUE(dm->CheckConnection());
-    auto* second = dm->AppendBudgetFile(std::make_unique<TBudgetFile>(Path(QStringLiteral("two.qfdb")), QStringLiteral("Two")));
+    auto* second =
+        dm->AppendBudgetFile(std::make_unique<TBudgetFile>(Path(QStringLiteral("two.qfdb")), QStringLiteral("Two")));
     MakeBudget(second->FileName, QStringLiteral("k2"), 1);
     EXPECT_FALSE(dm->ChangeDatabaseTo(second));
     EXPECT_EQ(dm->CurrentBudgetFile, second);
@@ -201,8 +205,8 @@ TEST_F(StoreTest, FailedUpgradeClosesTheFileAndShowsWhy) {
         store::Database db;
         db.Open(name, QString());
         db.Execute(QStringLiteral("CREATE TABLE transactions (tid INTEGER PRIMARY KEY AUTOINCREMENT, tdate DATETIME)"));
-        db.Execute(QStringLiteral("CREATE TABLE other (stamp INTEGER)"));
-        db.Execute(QStringLiteral("CREATE INDEX stamp ON other (stamp)"));
+        // A table takes the name an index of the schema needs.
+        db.Execute(QStringLiteral("CREATE TABLE stamp (x INTEGER)"));
     }
     auto dm = MakeDm();
     dm->CurrentBudgetFile = dm->AppendBudgetFile(std::make_unique<TBudgetFile>(name, QStringLiteral("Old")));
@@ -212,5 +216,5 @@ TEST_F(StoreTest, FailedUpgradeClosesTheFileAndShowsWhy) {
     store::Database db;
     db.Open(name, QString());
     QStringList tables = db.TableNames();
-    EXPECT_EQ(tables, (QStringList{QStringLiteral("transactions"), QStringLiteral("other")})) << "rolled back whole";
+    EXPECT_EQ(tables, (QStringList{QStringLiteral("transactions"), QStringLiteral("stamp")})) << "rolled back whole";
 }
