@@ -333,3 +333,33 @@ TEST_F(SchemaFile, PrimaryKeyIsNeverDropped) {
     schema.DropDBIndex(QStringLiteral("transactions"), QStringLiteral("primarykey"));
     EXPECT_TRUE(schema.sent.isEmpty());
 }
+
+// The declared type of a column is read from the file, and the engine hands back a quoted type
+// without its quotes: pasted into the rebuilt table it would declare columns of the file's choice.
+TEST_F(SchemaFile, ARebuildDeclaresOnlyWhatTheModelSays) {
+    Run(kOtherTables);
+    Run({QStringLiteral("CREATE TABLE transactions (tid INTEGER PRIMARY KEY AUTOINCREMENT,tdate DATETIME,"
+                        "inflow MONEY,outflow MONEY,catid INTEGER,typeid TINYINT,atid INTEGER,"
+                        "notes \"TEXT(200), injected INTEGER, more TEXT\",reference TEXT(51),account TEXT(24),"
+                        "stamp DATETIME,\"odd \"\"name\" \"BLOB, injected2 INTEGER\")"),
+         QStringLiteral("INSERT INTO transactions (notes, reference, \"odd \"\"name\") VALUES ('n', 'r', x'0102')")});
+    Run(kTransactionIndexes);
+    const QStringList sent = Check();
+    ASSERT_FALSE(sent.isEmpty());
+    ExpectUpToDate();
+    QStringList names;
+    for (const ColumnInfo& c : db.Columns(QStringLiteral("transactions")))
+        names << c.name;
+    EXPECT_EQ(names, (QStringList{QStringLiteral("tid"), QStringLiteral("tdate"), QStringLiteral("inflow"),
+                                  QStringLiteral("outflow"), QStringLiteral("catid"), QStringLiteral("typeid"),
+                                  QStringLiteral("atid"), QStringLiteral("notes"), QStringLiteral("reference"),
+                                  QStringLiteral("account"), QStringLiteral("stamp"), QStringLiteral("odd \"name")}));
+    auto row = db.Prepare(QStringLiteral("SELECT notes, reference, \"odd \"\"name\" FROM transactions"));
+    ASSERT_TRUE(row.Step());
+    EXPECT_EQ(row.Text(0), QStringLiteral("n"));
+    EXPECT_EQ(row.Text(1), QStringLiteral("r"));
+    EXPECT_EQ(row.Value(2).toByteArray(), QByteArray("\x01\x02"))
+        << "a column the model does not know keeps its values";
+    for (const QString& sql : sent)
+        EXPECT_FALSE(sql.contains(QStringLiteral("injected"))) << sql.toStdString();
+}
