@@ -136,14 +136,16 @@ bool Tdm::SetDBPassword(const QString& newpass) {
             // Adding or removing the key means a new file. The write lock is held from before the
             // copy until the new file has the name: a write of another program either lands before
             // and is copied, or waits and then finds the file replaced (Database::BeginWrite).
+            // The copy is read through a second connection (ATTACH is not possible inside the
+            // locking transaction), opened before the lock is taken.
+            store::Database source;
+            source.Open(fileName, encrypted ? password : QString());
             store::TransactionGuard lock(*dbConnection);
+            source.CheckNotReplaced();
             QFile::remove(temp); // stale: no other change of this file runs while the lock is held
             QFile::remove(temp + QStringLiteral("-journal"));
-            {
-                store::Database source; // ATTACH is not possible inside the locking transaction
-                source.Open(fileName, encrypted ? password : QString());
-                source.ExportTo(temp, newpass);
-            }
+            source.ExportTo(temp, newpass);
+            source.Close();
             {
                 store::Database check;
                 check.Open(temp, newpass);

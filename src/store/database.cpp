@@ -7,6 +7,7 @@
 #include <QRegularExpression>
 
 #include <atomic>
+#include <vector>
 #include <cerrno>
 #include <cstring>
 #include <fcntl.h>
@@ -56,12 +57,31 @@ struct PlainHeader {
     qint64 expectedSize = 0; // 0 when the header does not tell
 };
 
+// The first 100 bytes of a file, read through the engine's own file layer: when a connection of
+// this process holds a lock on the file, closing a descriptor of our own would drop that lock (a
+// POSIX rule); the engine's layer keeps such a descriptor open until the lock is gone.
+QByteArray ReadHead(const QString& fileName) {
+    sqlite3_vfs* vfs = sqlite3_vfs_find(nullptr);
+    if (!vfs)
+        return QByteArray();
+    std::vector<char> storage(static_cast<size_t>(vfs->szOsFile));
+    auto* file = reinterpret_cast<sqlite3_file*>(storage.data());
+    const QByteArray path = QFile::encodeName(QFileInfo(fileName).absoluteFilePath());
+    int flags = 0;
+    if (vfs->xOpen(vfs, path.constData(), file, SQLITE_OPEN_MAIN_DB | SQLITE_OPEN_READONLY, &flags) != SQLITE_OK) {
+        if (file->pMethods)
+            file->pMethods->xClose(file);
+        return QByteArray();
+    }
+    QByteArray head(100, '\0');
+    const int rc = file->pMethods->xRead(file, head.data(), static_cast<int>(head.size()), 0);
+    file->pMethods->xClose(file);
+    return rc == SQLITE_OK ? head : QByteArray();
+}
+
 PlainHeader ReadPlainHeader(const QString& fileName) {
     PlainHeader result;
-    QFile file(fileName);
-    if (!file.open(QIODevice::ReadOnly))
-        return result;
-    const QByteArray head = file.read(100);
+    const QByteArray head = ReadHead(fileName);
     if (head.size() < 100)
         return result;
     auto u8 = [&](int i) { return static_cast<quint32>(static_cast<unsigned char>(head.at(i))); };
