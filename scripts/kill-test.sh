@@ -135,7 +135,8 @@ done
 
 echo
 echo "kill-test: concurrent writers during compact and set-password"
-for op in compact set-password; do
+for scenario in "compact import" "set-password import" "compact adds" "set-password adds"; do
+    read -r op writers <<<"$scenario"
     rm -rf "$dir" "$backups"
     mkdir -p "$dir"
     cp "$work/base.qfdb" "$budget"
@@ -143,7 +144,11 @@ for op in compact set-password; do
     lost=0
     reported=0
     # An import of 100 000 rows and single adds run while the file is compacted or given a password.
-    ("$cli" --budget "$budget" import "$work/writer.csv" >"$work/import.out" 2>&1; echo $? >"$work/import.rc") &
+    if [ "$writers" = import ]; then
+        ("$cli" --budget "$budget" import "$work/writer.csv" >"$work/import.out" 2>&1; echo $? >"$work/import.rc") &
+    else
+        (echo none >"$work/import.rc") &
+    fi
     importer=$!
     : >"$work/adds"
     (for i in $(seq 1 40); do
@@ -183,8 +188,8 @@ for op in compact set-password; do
         n=$(printf "PRAGMA key='%s'; SELECT COUNT(*) FROM transactions WHERE notes = 'writer %s';\n" "$key" "$i" | sqlcipher "$budget" 2>/dev/null | tail -1)
         [ "$n" = 1 ] || lost=$((lost + 1))
     done
-    printf '%-12s %s; import exit %s (%s rows in file), %s of 40 adds reported done; %s\n' "$op" "$opresult" \
-        "$(cat "$work/import.rc")" "$imported" "$(wc -l <"$work/adds")" \
+    printf '%-12s %-6s %s; import exit %s (%s rows in file), %s of 40 adds reported done; %s\n' "$op" "$writers" \
+        "$opresult" "$(cat "$work/import.rc")" "$imported" "$(wc -l <"$work/adds")" \
         "$([ "$lost" = 0 ] && echo "no write lost, file ${after%% *}" || echo "LOST $lost")"
     [ "$lost" = 0 ] && [ "${after%% *}" = ok ] || failures=$((failures + 1))
 done
