@@ -91,7 +91,9 @@ for ((t = 1; t <= trials; t++)); do
     esac
     "$cli" --budget "$budget" "${pwopt[@]}" "${args[@]}" >/dev/null 2>&1 &
     pid=$!
-    sleep "0.$(printf '%03d' $((RANDOM % 1000)))"
+    # A random moment within the time the operation takes on this file.
+    case $op in backup) span=120 ;; *) span=1000 ;; esac
+    sleep "0.$(printf '%03d' $((RANDOM % span)))"
     kill -9 "$pid" 2>/dev/null && killed=killed || killed=finished
     wait "$pid" 2>/dev/null
 
