@@ -93,6 +93,10 @@ void Tdm::RemoveStaleCopies() {
     }
     store::RemoveStaleTemporaries(CurrentBudgetFile->FileName);
     RemoveStaleBackupCopies();
+    // A journal that was hot has been played back by now (taking the lock reads the file). One left
+    // is one the engine does not count as hot: a run killed while it was just starting to write.
+    // With the write lock held no transaction is under way, so it holds nothing.
+    QFile::remove(CurrentBudgetFile->FileName + QStringLiteral("-journal"));
     dbConnection->Execute(QStringLiteral("ROLLBACK"));
     dbConnection->SetBusyTimeout(store::Database::kBusyTimeout);
 }

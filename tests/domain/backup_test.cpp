@@ -463,6 +463,7 @@ TEST_F(StoreTest, StaleCopiesGoAtTheNextOpen) {
                                Path(QStringLiteral(".stale.~qfdb_.x1Y2z3")),
                                Path(QStringLiteral(".stale.qfdb.QwErTy")),
                                backupStale};
+    const QString coldJournal = name + QStringLiteral("-journal");
     const QStringList kept = {Path(QStringLiteral("stale.qfdb-journal.txt")),
                               Path(QStringLiteral(".other.qfdb.QwErTy")),
                               BackupFolder() + QStringLiteral(".other_backup_20240101_120000.qfdb.Ab12Cd")};
@@ -471,6 +472,7 @@ TEST_F(StoreTest, StaleCopiesGoAtTheNextOpen) {
             WriteFile(f, "row 1 payee");
         MakeBudget(former + QStringLiteral(".tmp"), QString(), 1);
         QFile::rename(former + QStringLiteral(".tmp"), former);
+        WriteFile(coldJournal, QByteArray(512, '\0')); // killed as it began to write: not hot
     };
     make();
     // In use by another program (it holds the write lock): nothing is touched.
@@ -490,6 +492,7 @@ TEST_F(StoreTest, StaleCopiesGoAtTheNextOpen) {
         EXPECT_FALSE(QFile::exists(f)) << f.toStdString();
     for (const QString& f : kept)
         EXPECT_TRUE(QFile::exists(f)) << f.toStdString();
+    EXPECT_FALSE(QFile::exists(coldJournal));
     EXPECT_FALSE(QFile::exists(former));
     EXPECT_TRUE(TrashedHashes().contains(formerHash)) << "a former budget file is kept in the trash";
     // A second name of the budget file itself just goes.
