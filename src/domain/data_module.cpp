@@ -10,11 +10,11 @@ const QString kLastTransaction = QStringLiteral("_LastTransaction");
 } // namespace
 
 Tdm::Tdm(ITdmHost* host, const QString& settingsFile)
-    : Storage(std::make_unique<TSettingsStore>(settingsFile.isEmpty()
-                                                   ? GetConfigFolder() + QStringLiteral("quillfen.ini")
-                                                   : settingsFile)),
+    : Storage(std::make_unique<TSettingsStore>(
+          settingsFile.isEmpty() ? GetConfigFolder() + QStringLiteral("quillfen.ini") : settingsFile)),
       dbConnection(std::make_unique<store::Database>()), Schema(std::make_unique<store::TApplicationSchema>()),
-      FHost(host) {}
+      FHost(host) {
+}
 
 Tdm::~Tdm() {
     if (FCreated) {
@@ -68,7 +68,7 @@ TBudgetFile* Tdm::GetBudgetFileToLoad() {
 
     auto entry = std::make_unique<TBudgetFile>(GetNewBudgetFileName(true), GetNewBudgetAlias());
     if (!QFileInfo::exists(entry->FileName))
-        CreateDataBaseFile(entry->FileName);
+        CreateDataBaseFile(entry->FileName, password);
     TBudgetFile* added = AppendBudgetFile(std::move(entry));
     SaveBudgetFiles();
     SetDefaultBudgetFileName(added);
@@ -108,8 +108,8 @@ void Tdm::RestoreLastTransactionId(const std::function<void(QDate)>& callback) {
     if (!located)
         cursor->Last(); // moving to the last row leaves the table past its end
     if (!located || cursor->IsEof()) {
-        const QDate lastDate = GetOneDate(QStringLiteral("SELECT MAX(tdate) as lastdate FROM transactions"),
-                                          QStringLiteral("lastdate"));
+        const QDate lastDate =
+            GetOneDate(QStringLiteral("SELECT MAX(tdate) as lastdate FROM transactions"), QStringLiteral("lastdate"));
         if (lastDate.isValid() && callback) {
             callback(lastDate);
             cursor->LocateDate(lastDate);

@@ -5,8 +5,8 @@
 // by concern into data_module_*.cpp files.
 
 #include "app/settings_store.h"
-#include "domain/business_model.h"
 #include "domain/budget_texts.h"
+#include "domain/business_model.h"
 #include "domain/data_module_host.h"
 #include "domain/memory_table.h"
 #include "domain/query_table.h"
@@ -111,8 +111,12 @@ public:
     void SetTransactionCursor(ITransactionCursor* cursor) { FTransactionCursor = cursor; }
 
     // Connection and password.
-    bool CreateDataBaseFile(const QString& filename);
+    // A new, empty budget file, encrypted with key when it is not empty.
+    bool CreateDataBaseFile(const QString& filename, const QString& key = QString());
     void LoadDatabase();
+    // The password tried first when the current budget file is opened, and the one a file made by
+    // GetBudgetFileToLoad is encrypted with (a front end that is given a password up front).
+    void UsePassword(const QString& key) { password = key; }
     void CheckDatabase();
     void DBConnectionClose();
     bool IsPasswordFailed() const { return FLastOpenPasswordFailed; }
@@ -131,6 +135,10 @@ public:
     void SetDefaultBudgetFileName(const TBudgetFile* B);
     bool IsBudgetFileDefault(const TBudgetFile* B) const;
     QString GetNewBudgetAlias() const;
+    // base, or base + " " + 2, 3, ... : the first that no entry uses. Aliases name the sections of a
+    // file's backup history and remembered row, whose names the settings file compares without
+    // regard to case, so an alias differing from another only in case counts as used.
+    QString MakeUniqueAlias(const QString& base) const;
     QString GetNewBudgetFileName(bool GrabExistingOne) const;
     // DialogType: 2 add, 3 edit. Runs the host's file dialog on aBudgetFile and carries out the action.
     bool AskForDatabase(TBudgetFile& aBudgetFile, int DialogType);
@@ -142,7 +150,8 @@ public:
     // Backup, compact, restore, copy.
     void ReadBackupSettings(bool forceRead);
     void WriteBackupSettings();
-    bool DoBackup(bool mandatory);
+    // copyName (when given) receives the name of the copy made.
+    bool DoBackup(bool mandatory, QString* copyName = nullptr);
     bool CompactDatabase();
     bool BackupCompactDatabase(const QString& DBFrom, const QString& DBTo);
     bool RestoreDatabase(const QString& aBackup, const QString& aDBFileName);
@@ -296,6 +305,9 @@ public:
     std::unique_ptr<store::Database> dbConnection;
     int LaunchCounter = 0;
     bool Dirty = false;
+    // Opens budget files without writing to them: no upgrade, stamp or clean-up, and a file that is
+    // not up to date is not opened. For looking without touching (quillfen-cli import --dry-run).
+    bool ReadOnly = false;
     TBudgetFile* CurrentBudgetFile = nullptr; // owned by BudgetFiles
     std::vector<std::unique_ptr<TBudgetFile>> BudgetFiles;
     TDailyTotals DailyTotals;
@@ -306,15 +318,15 @@ public:
     bool BackupSettingsRead = false;
 
     // ---- budget state: transactions, categories, schedules, totals, export ----------------------
-    TBudgetTexts Texts; // the texts of this concern the user sees; the translator overwrites them
-    QDate FromDate;     // first day of the shown period
-    QDate ToDate;       // the day after its last day
+    TBudgetTexts Texts;             // the texts of this concern the user sees; the translator overwrites them
+    QDate FromDate;                 // first day of the shown period
+    QDate ToDate;                   // the day after its last day
     std::array<QString, 5> Filters; // trimmed, lower-cased search text per TViewEntity
     QString SortMemoryDatasetBy;
     bool SortMemoryDatasetOrder = false; // true = descending
     QString SortMemoryDatasetRecurringBy;
     bool SortMemoryDatasetRecurringOrder = false;
-    QList<TCategory*> Categories;       // owns nothing; see FCategoryStore
+    QList<TCategory*> Categories;        // owns nothing; see FCategoryStore
     QList<TCategory*> CategoriesExpense; // "Unknown", expense categories, "Add new..."
     QList<TCategory*> CategoriesIncome;  // "Unknown", income categories, "Add new..."
     QStringList CategoryGroups;
@@ -342,6 +354,13 @@ public:
 
 private:
     void BindParams(store::Statement& st, const TParams& params) const;
+    // (data_module_connection.cpp, data_module_backup.cpp)
+    void RemoveStaleCopies();
+    void RemoveStaleBackupCopies();
+    QString PasswordFor(const QString& fileName) const;
+    // A copy of a budget file that is one whole committed state: made under the file's write lock.
+    bool CopyBudgetFile(const QString& from, const QString& to, bool replace, QString* error);
+    bool IsRemovableBackup(const QString& copy, const QString& location) const;
 
     // ---- budget internals ----
     std::unique_ptr<TMemoryTable> CreateTransactionsTable();
@@ -365,7 +384,7 @@ private:
     // First seven bytes of tdate ("YYYY-MM") -> sum(inflow - outflow) of those rows, ten-thousandths.
     std::map<QByteArray, qint64> FMonthSums;
     std::optional<store::ChangeCounters> FMonthSumsStamp; // the file's counters when they were read
-    std::unique_ptr<ITransactionCursor> FPeriodCursor; // tmTransactions seen by the start-up concern
+    std::unique_ptr<ITransactionCursor> FPeriodCursor;    // tmTransactions seen by the start-up concern
 
     ITdmHost* FHost;
     QString password; // the open file's password, in memory only

@@ -9,6 +9,8 @@
 #include <QFile>
 #include <QFileInfo>
 
+#include <optional>
+
 namespace {
 
 const QString kLocation = QStringLiteral("Backup\\Location");
@@ -73,7 +75,60 @@ void Tdm::WriteBackupSettings() {
     Storage->Flush();
 }
 
-bool Tdm::DoBackup(bool mandatory) {
+// Rotation deletes only copies it made itself: inside the backup location, named by the backup
+// pattern of this budget file, and never a file that an entry of the budget-file list (or the open
+// file) names, for a user may have pointed an entry at one of these copies.
+bool Tdm::IsRemovableBackup(const QString& copy, const QString& location) const {
+    if (!CurrentBudgetFile ||
+        !store::IsBackupCopyName(copy, location, BackupSettings.Suffix, CurrentBudgetFile->FileName))
+        return false;
+    if (SameFile(copy, CurrentBudgetFile->FileName))
+        return false;
+    for (const auto& entry : BudgetFiles)
+        if (SameFile(copy, entry->FileName))
+            return false;
+    return true;
+}
+
+bool Tdm::CopyBudgetFile(const QString& from, const QString& to, bool replace, QString* error) {
+    store::Database source;
+    try {
+        source.Open(from, PasswordFor(from));
+        source.BeginWrite();
+    } catch (const store::DbError& e) {
+        if (e.kind() == store::DbError::Kind::Busy || e.kind() == store::DbError::Kind::FileReplaced) {
+            if (error)
+                *error = e.message();
+            return false;
+        }
+        // A file this program cannot open (another password, damage) is copied as it lies on disk.
+        source.Close();
+        return replace ? store::CopyFileReplacing(from, to, error) : store::CopyFileNoReplace(from, to, error);
+    }
+    // With the write lock held no other program changes the file, so the copy is one committed state.
+    try {
+        return store::WriteFileAtomically(
+            to, replace,
+            [&](QFile& out, QString* err) {
+                bool ok = true;
+                source.ReadFileBytes([&](const char* data, qint64 n) {
+                    if (ok && out.write(data, n) != n) {
+                        ok = false;
+                        if (err)
+                            *err = QStringLiteral("%1: %2").arg(to, out.errorString());
+                    }
+                });
+                return ok;
+            },
+            error);
+    } catch (const store::DbError& e) {
+        if (error)
+            *error = e.message();
+        return false;
+    }
+}
+
+bool Tdm::DoBackup(bool mandatory, QString* copyName) {
     if (!CurrentBudgetFile)
         return false;
     SaveCurrentTransactionId();
@@ -85,46 +140,55 @@ bool Tdm::DoBackup(bool mandatory) {
     QStringList history = ReadHistory(*Storage, section);
     ReadBackupSettings(false);
 
-    // An empty location would mean the root folder; the default folder is the sound place.
+    // An empty location means the default folder, made when it is missing.
     const QString location = BackupSettings.Location.isEmpty() ? DefaultBackupFolder() : BackupSettings.Location;
+    if (location == DefaultBackupFolder())
+        QDir().mkpath(location);
     const QString name = store::BackupFileName(location, BackupSettings.Suffix, CurrentBudgetFile->FileName,
                                                QDateTime::currentDateTime());
     DBConnectionClose();
 
     QString error;
-    if (!store::CopyFileNoReplace(CurrentBudgetFile->FileName, name, &error)) {
+    if (!CopyBudgetFile(CurrentBudgetFile->FileName, name, false, &error)) {
         ShowMessageBox(dmtext::BackupFailed.arg(name, error), mb::ICONERROR);
         return false;
     }
     // Old copies go only once the new one exists, so a failed backup never costs an old one.
     history << name;
     while (history.size() > BackupSettings.Histories + 1) {
-        QFile::remove(history.first());
-        history.removeFirst();
+        const QString oldest = history.takeFirst();
+        if (oldest != name && IsRemovableBackup(oldest, location))
+            QFile::remove(oldest);
     }
     Storage->WriteList(section, history);
+    if (copyName)
+        *copyName = name;
     return true;
 }
 
+void Tdm::RemoveStaleBackupCopies() {
+    if (!CurrentBudgetFile)
+        return;
+    // The stored location as it is: looking must not make the default folder.
+    const QString stored = Storage->ValueExists(kLocation) ? Storage->ReadUtf8Limited(kLocation) : QString();
+    const QString suffix = Storage->ReadUtf8Limited(kSuffix, QStringLiteral("_backup"));
+    store::RemoveStaleBackupTemporaries(stored.isEmpty() ? DefaultBackupFolder() : stored, suffix,
+                                        CurrentBudgetFile->FileName);
+}
+
 bool Tdm::CompactDatabase() {
-    if (!CheckConnection() || !CurrentBudgetFile)
+    if (!CheckConnection() || !CurrentBudgetFile || ReadOnly)
         return false;
     DBConnectionClose();
     const QString p = CurrentBudgetFile->FileName;
-    const QString temp = store::TempFileName(p);
-    QFile::remove(temp + QLatin1Char('_'));
-    QFile::remove(temp);
-    if (!BackupCompactDatabase(p, temp))
-        return false;
-    if (QFileInfo(temp).size() == 0) {
-        QFile::remove(temp);
-        return false;
-    }
-    // One rename puts the compacted file in place; until then the original is untouched.
-    QString error;
-    if (!store::MoveFileReplacing(temp, p, &error)) {
-        QFile::remove(temp);
-        ShowMessageBox(dmtext::CompactFailed.arg(error), mb::ICONINFORMATION);
+    // In place, under the engine's own exclusive lock: the file never changes its identity, so a
+    // program that has it open (and its writes) goes on with the compacted file.
+    try {
+        store::Database db;
+        db.Open(p, PasswordFor(p));
+        db.Vacuum();
+    } catch (const store::DbError& e) {
+        ShowMessageBox(dmtext::CompactFailed.arg(e.message()), mb::ICONINFORMATION);
         return false;
     }
     return true;
@@ -161,8 +225,28 @@ bool Tdm::RestoreDatabase(const QString& aBackup, const QString& aDBFileName) {
     const QString p = aDBFileName;
     const QString old = store::TempFileName(p);
     const QString incoming = old + QLatin1Char('_');
+
+    // The write lock of the file being replaced is held from before the copy until the restored file
+    // has its name: a write of another program lands in the former file before, or waits and then
+    // finds the file replaced. A file this program cannot open (another password, damage) has no
+    // lock it could take and is replaced as it is.
+    store::Database holder;
+    std::optional<store::TransactionGuard> lock;
+    if (QFileInfo::exists(p)) {
+        try {
+            holder.Open(p, PasswordFor(p));
+            lock.emplace(holder);
+        } catch (const store::DbError& e) {
+            if (e.kind() == store::DbError::Kind::Busy || e.kind() == store::DbError::Kind::FileReplaced) {
+                ShowMessageBox(dmtext::RestoreFailed.arg(e.message()), mb::ICONERROR);
+                return false;
+            }
+            holder.Close();
+        }
+    }
     QFile::remove(incoming);
-    QFile::remove(old);
+    if (QFileInfo::exists(old) && !store::MoveToTrash(old))
+        QFile::remove(old);
 
     QString error;
     if (!store::CopyFileNoReplace(aBackup, incoming, &error)) {
@@ -172,17 +256,22 @@ bool Tdm::RestoreDatabase(const QString& aBackup, const QString& aDBFileName) {
     // The former file keeps a second name while the restored one takes its place in one rename,
     // so the path always holds a whole budget file.
     const bool hadFile = QFileInfo::exists(p);
-    if (hadFile && !store::LinkOrCopyFile(p, old, &error)) {
+    if (hadFile && !store::LinkOrRenameFile(p, old, &error)) {
         QFile::remove(incoming);
         ShowMessageBox(dmtext::RestoreFailed.arg(error), mb::ICONERROR);
         return false;
     }
     if (!store::MoveFileReplacing(incoming, p, &error)) {
         QFile::remove(incoming);
-        QFile::remove(old);
+        if (hadFile && !QFileInfo::exists(p))
+            store::MoveFileReplacing(old, p);
+        else
+            QFile::remove(old);
         ShowMessageBox(dmtext::RestoreFailed.arg(error), mb::ICONERROR);
         return false;
     }
+    lock.reset();
+    holder.Close();
     if (hadFile && !store::MoveToTrash(old))
         QFile::remove(old);
     return true;
@@ -202,7 +291,7 @@ bool Tdm::SaveDatabaseCopyTo(const QString& aFileName) {
     if (QFileInfo::exists(aFileName))
         return false;
     QString error;
-    if (!store::CopyFileReplacing(source, aFileName, &error)) {
+    if (!CopyBudgetFile(source, aFileName, true, &error)) {
         ShowMessageBox(dmtext::CopyFailed.arg(error), mb::ICONERROR);
         return false;
     }

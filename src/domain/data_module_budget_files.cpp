@@ -45,8 +45,11 @@ bool Tdm::LoadBudgetFiles() {
         const QString fileName = Storage->ReadUtf8Limited(EntryPath(i, QStringLiteral("FileName")));
         if (fileName.isEmpty())
             continue;
-        const QString alias =
+        QString alias =
             Storage->ReadUtf8Limited(EntryPath(i, QStringLiteral("Alias")), QStringLiteral("File%1").arg(i));
+        // Two entries under one alias would share one backup history, and the rotation of one would
+        // delete the other's copies: a repeated alias (left by an older version) is told apart.
+        alias = MakeUniqueAlias(alias.trimmed());
         BudgetFiles.push_back(std::make_unique<TBudgetFile>(fileName, alias));
     }
 
@@ -88,7 +91,12 @@ TBudgetFile* Tdm::GetBudgetFileByFileName(const QString& aFileName, const TBudge
 }
 
 bool Tdm::IsBudgetFileAliasExists(const QString& aAlias, const TBudgetFile* B) const {
-    return GetBudgetFileByAlias(aAlias, B) != nullptr;
+    // Without regard to case and blanks: see MakeUniqueAlias.
+    const QString alias = aAlias.trimmed();
+    for (const auto& entry : BudgetFiles)
+        if (entry.get() != B && entry->Alias.trimmed().compare(alias, Qt::CaseInsensitive) == 0)
+            return true;
+    return false;
 }
 
 bool Tdm::IsBudgetFileFileNameExists(const QString& aFileName, const TBudgetFile* B) const {
@@ -112,14 +120,14 @@ bool Tdm::IsBudgetFileDefault(const TBudgetFile* B) const {
 }
 
 QString Tdm::GetNewBudgetAlias() const {
-    // One pass in list order, as the list has always been walked: an alias that matches a candidate
-    // only after the counter moved past it is not seen again.
-    int k = 1;
-    auto candidate = [&]() -> QString { return k == 1 ? dmtext::DefaultAlias : dmtext::DefaultAlias + QLatin1Char(' ') + QString::number(k); };
-    for (const auto& entry : BudgetFiles)
-        if (entry->Alias == candidate())
-            ++k;
-    return candidate();
+    return MakeUniqueAlias(dmtext::DefaultAlias);
+}
+
+QString Tdm::MakeUniqueAlias(const QString& base) const {
+    QString candidate = base;
+    for (int k = 2; IsBudgetFileAliasExists(candidate, nullptr); ++k)
+        candidate = base + QLatin1Char(' ') + QString::number(k);
+    return candidate;
 }
 
 QString Tdm::GetNewBudgetFileName(bool GrabExistingOne) const {
