@@ -98,9 +98,9 @@ TEST_F(CliTest, BackupAndCompact) {
     Ok(Args("compact"));
     EXPECT_EQ(Rows(budget, QString()), 1);
 
-    const Result usage = Run(Args("help"), false);
+    const Result usage = Ok(Args("help"), false);
     for (const char* command : {"set-password --new-password-file", "backup", "compact"})
-        EXPECT_TRUE(usage.err.contains(QString::fromLatin1(command))) << command;
+        EXPECT_TRUE(usage.out.contains(QString::fromLatin1(command))) << command;
     // They work on an existing file and make none.
     const QString nowhere = home.filePath(QStringLiteral("nowhere.qfdb"));
     for (const char* command : {"backup", "compact"}) {
