@@ -98,9 +98,11 @@ TEST_F(CliTest, BackupAndCompact) {
     Ok(Args("compact"));
     EXPECT_EQ(Rows(budget, QString()), 1);
 
+    // "help" prints the usage on standard output and succeeds.
     const Result usage = Run(Args("help"), false);
+    EXPECT_EQ(usage.code, 0);
     for (const char* command : {"set-password --new-password-file", "backup", "compact"})
-        EXPECT_TRUE(usage.err.contains(QString::fromLatin1(command))) << command;
+        EXPECT_TRUE(usage.out.contains(QString::fromLatin1(command))) << command;
     // They work on an existing file and make none.
     const QString nowhere = home.filePath(QStringLiteral("nowhere.qfdb"));
     for (const char* command : {"backup", "compact"}) {
