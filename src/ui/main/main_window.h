@@ -23,7 +23,6 @@ class TSettingsStore;
 class TSideBar;
 class TTransactionsTab;
 class Tdm;
-class TPeriodCursor;
 
 // The application's main window (fmMain): the sidebar with calendar, quick entry and totals on the
 // left, the four tabs on the right, the main menu. Its tabs and sidebar are widgets of their own that
@@ -32,15 +31,6 @@ class TPeriodCursor;
 class TfmMain : public QMainWindow, public ICategoriesTabHost {
     Q_OBJECT
 public:
-    // Refresh flags, raised by MarkDirty and worked off by RefreshDirty.
-    enum : int {
-        DirtyTransactionsBit = 0x01,
-        DirtyRecurringBit = 0x02,
-        DirtyCategoriesBit = 0x04,
-        DirtyOverviewBit = 0x08,
-        DirtyActualTotalsBit = 0x10,
-        DirtyScheduleTotalsBit = 0x20,
-    };
     enum Tab : int { tabTransactions = 0, tabRecurring = 1, tabCategories = 2, tabOverview = 3 };
     static constexpr TColor kDefaultAlternateColor = 13434828; // CCFFCC
 
@@ -100,6 +90,10 @@ public:
     void ChangeGridBackground(TDataGrid* grid) override;
 
     // ---- frame -----------------------------------------------------------------------------------
+    // Runs a window command on the one error path (ui::RunCommand) with the data module's host.
+    bool RunCommand(const std::function<void()>& command) override;
+    // Raises the refresh flags of mask (refresh::Flag); with refresh the views of the active tab
+    // are read again at once.
     void MarkDirty(int mask, bool refresh = false, bool force = false) override;
     void RefreshDirty(bool force);
     int DirtyFlags() const { return FDirty; }
@@ -195,7 +189,6 @@ private:
     bool EditTransactionDialog(TTransaction& t);
 
     Tdm& FDm;
-    std::unique_ptr<TPeriodCursor> FPeriodCursor;
     int FDirty = 0;
     bool FViewsDisabled = false;
     bool FNetbookMode = false;

@@ -91,10 +91,11 @@ TQuickEntryPanel::TQuickEntryPanel(TfmMain& main, Tdm& dm, QWidget* parent) : QW
     connect(cbCategory, &QWidget::customContextMenuRequested, this, &TQuickEntryPanel::ShowCategoryMenu);
     connect(edNotes, &QPlainTextEdit::textChanged, this, &TQuickEntryPanel::LimitNotes);
     connect(edAmount, &QLineEdit::returnPressed, this, [this] {
-        btAddTransactionClick();
+        FMain.RunCommand([this] { btAddTransactionClick(); });
         cbCategory->setFocus(Qt::OtherFocusReason);
     });
-    connect(btAddTransaction, &QPushButton::clicked, this, &TQuickEntryPanel::btAddTransactionClick);
+    connect(btAddTransaction, &QPushButton::clicked, this,
+            [this] { FMain.RunCommand([this] { btAddTransactionClick(); }); });
 }
 
 int TQuickEntryPanel::GetEntryType() const {

@@ -138,30 +138,35 @@ TTransactionsTab::TTransactionsTab(TfmMain& main, Tdm& dm, QWidget* parent) : QW
     column->addWidget(paDaySummary);
     column->addWidget(paBottomTotals);
 
-    connect(btNew, &QAction::triggered, &FMain, &TfmMain::NewTransaction);
+    connect(btNew, &QAction::triggered, this, [this] { FMain.RunCommand([this] { FMain.NewTransaction(); }); });
     connect(btEdit, &QAction::triggered, this, [this] {
-        if (FDm.CheckConnection())
-            FMain.EditCurrentTransaction(*FDm.tmTransactions);
+        FMain.RunCommand([this] {
+            if (FDm.CheckConnection())
+                FMain.EditCurrentTransaction(*FDm.tmTransactions);
+        });
     });
-    connect(btDelete, &QAction::triggered, this, [this] {
-        if (FDm.CheckConnection())
-            FMain.DeleteSelectedTransactions(grTransactions);
-    });
+    connect(btDelete, &QAction::triggered, this, [this] { DeleteSelected(); });
     connect(changeBackground, &QAction::triggered, this, [this] { FMain.ChangeGridBackground(grTransactions); });
     connect(grTransactions, &TDataGrid::rowDoubleClicked, this,
-            [this] { FMain.EditTransactionByDoubleClick(grTransactions); });
-    connect(grTransactions, &TDataGrid::deleteKeyReleased, this, [this] {
-        if (FDm.CheckConnection())
-            FMain.DeleteSelectedTransactions(grTransactions);
-    });
+            [this] { FMain.RunCommand([this] { FMain.EditTransactionByDoubleClick(grTransactions); }); });
+    connect(grTransactions, &TDataGrid::deleteKeyReleased, this, [this] { DeleteSelected(); });
     connect(grTransactions, &QWidget::customContextMenuRequested, this,
             [this](const QPoint& pos) { pmTransCategory->popup(grTransactions->viewport()->mapToGlobal(pos)); });
     connect(edSearchTransactions, &TSearchBox::searchTextChanged, this, [this](const QString& text) {
-        if (FDm.CheckConnection())
-            FDm.SetViewFilter(veTransactions, text);
+        FMain.RunCommand([this, text] {
+            if (FDm.CheckConnection())
+                FDm.SetViewFilter(veTransactions, text);
+        });
     });
     connect(edSearchTransactions, &TSearchBox::leaveRequested, this,
             [this] { grTransactions->setFocus(Qt::OtherFocusReason); });
+}
+
+void TTransactionsTab::DeleteSelected() {
+    FMain.RunCommand([this] {
+        if (FDm.CheckConnection())
+            FMain.DeleteSelectedTransactions(grTransactions);
+    });
 }
 
 void TTransactionsTab::SetDaySummary(const QString& label, const QString& figures) {
@@ -211,10 +216,12 @@ void TTransactionsTab::BuildChangeCategoryMenu() {
             QAction* item = mnChangeCategory->addAction(CategoryMenuIcon(*c), CaptionText(c->Name));
             const int id = c->Id;
             connect(item, &QAction::triggered, this, [this, id] {
-                if (!FDm.CheckConnection())
-                    return;
-                FDm.UpdateTransactionCategory(id);
-                FMain.MarkDirty(62, true);
+                FMain.RunCommand([this, id] {
+                    if (!FDm.CheckConnection())
+                        return;
+                    FDm.UpdateTransactionCategory(id);
+                    FMain.MarkDirty(refresh::All & ~refresh::Transactions, true);
+                });
             });
         }
         if (!list->isEmpty())
@@ -222,11 +229,13 @@ void TTransactionsTab::BuildChangeCategoryMenu() {
     }
     QAction* add = mnChangeCategory->addAction(mwText(mwt::AddANewCategory));
     connect(add, &QAction::triggered, this, [this, code] {
-        const int id = FMain.AddCategory(code);
-        if (id > 0) {
-            FMain.RefreshAllCombos(nullptr, id);
-            FDm.UpdateTransactionCategory(id);
-            FMain.MarkDirty(62, true);
-        }
+        FMain.RunCommand([this, code] {
+            const int id = FMain.AddCategory(code);
+            if (id > 0) {
+                FMain.RefreshAllCombos(nullptr, id);
+                FDm.UpdateTransactionCategory(id);
+                FMain.MarkDirty(refresh::All & ~refresh::Transactions, true);
+            }
+        });
     });
 }

@@ -50,6 +50,8 @@ public:
     TBottomTotalsPanel* paBottomTotals;
 
 private:
+    // Deletes the selected rows (toolbar, menu and the Delete key) as one window command.
+    void DeleteSelected();
     void CellParams(const QModelIndex& index, QStyleOptionViewItem& option) const;
 
     TfmMain& FMain;
