@@ -502,6 +502,10 @@ void TfmMain::ChangeViewForTransaction(const TTransaction& t) {
         grTransactions()->FollowModelRow(FDm.tmTransactions->CurrentRow());
 }
 
+QString TfmMain::QuickEntryCategoryText() const {
+    return QuickEntry()->cbCategory->currentText();
+}
+
 void TfmMain::ClearTransactionsSelection() {
     grTransactions()->ClearRowSelection();
 }
