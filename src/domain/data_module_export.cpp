@@ -1,5 +1,6 @@
 // Export of the period view and of the category summary to CSV, row for row as the user sees them.
 
+#include "app/utilities.h"
 #include "domain/data_module.h"
 #include "domain/display_format.h"
 
@@ -35,7 +36,7 @@ void Tdm::WriteCsv(const QString& aFilename, TMemoryTable& D, const QStringList&
                    const std::function<QStringList(const TMemoryTable&)>& rowValues) {
     QFile file(aFilename);
     if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate))
-        throw std::runtime_error(QStringLiteral("Cannot create %1: %2").arg(aFilename, file.errorString()).toStdString());
+        throw TFileWriteError(QStringLiteral("Cannot create %1: %2").arg(aFilename, file.errorString()));
     const QString separator(GetListSeparator());
     const int remembered = D.CurrentRow();
     D.BeginUpdate();
@@ -50,12 +51,12 @@ void Tdm::WriteCsv(const QString& aFilename, TMemoryTable& D, const QStringList&
             out += values.join(separator).toUtf8() + "\r\n";
             if (out.size() > (1 << 20)) {
                 if (file.write(out) != out.size())
-                    throw std::runtime_error(file.errorString().toStdString());
+                    throw TFileWriteError(file.errorString());
                 out.clear();
             }
         }
         if (file.write(out) != out.size() || !file.flush())
-            throw std::runtime_error(file.errorString().toStdString());
+            throw TFileWriteError(file.errorString());
     } catch (...) {
         D.SetCurrentRow(remembered);
         D.EndUpdate();

@@ -5,8 +5,6 @@
 #include "domain/data_module.h"
 #include "domain/display_format.h"
 
-#include <QCoreApplication>
-
 #include <optional>
 
 namespace {
@@ -360,8 +358,6 @@ int Tdm::ProcessScheduleItem(TMemoryTable& D, int atid, bool TryOnly, const TSch
             Dirty = true;
         }
         ++count;
-        if (QCoreApplication::instance())
-            QCoreApplication::processEvents();
         if (cur == next)
             break;
         cur = next;
@@ -392,6 +388,10 @@ int Tdm::TryProcessSchedule(const TScheduleItemCallback& ViewCallback, int atid)
     return total;
 }
 
+namespace {
+const QString kProcessingSchedule = QStringLiteral("Entering recurring transactions...");
+} // namespace
+
 int Tdm::ProcessSchedule(TMemoryTable* D) {
     if (!D)
         D = tmSchedule.get();
@@ -401,16 +401,26 @@ int Tdm::ProcessSchedule(TMemoryTable* D) {
     const bool wasFiltered = D->Filtered();
     D->BeginUpdate();
     int total = 0;
+    int count = 0;
     try {
         D->SetFiltered(false);
-        for (int row = 0; row < D->RecordCount(); ++row) {
+        // Progress and a cancel request are taken between schedules: each one's occurrences and its
+        // new next date are stored together, so stopping there leaves no schedule half caught up.
+        count = D->RecordCount();
+        for (int row = 0; row < count; ++row) {
+            if (FHost && !FHost->ReportProgress(kProcessingSchedule, row, count))
+                break;
             D->SetCurrentRow(row);
             total += ProcessScheduleItem(*D, static_cast<int>(D->AsInteger(QStringLiteral("atid"))), false, nullptr);
         }
+        if (FHost)
+            FHost->ReportProgress(kProcessingSchedule, count, count);
         D->SetFiltered(wasFiltered);
         if (remembered > 0)
             D->Locate(QStringLiteral("atid"), remembered);
     } catch (...) {
+        if (FHost)
+            FHost->ReportProgress(kProcessingSchedule, count, count); // ends a progress display
         D->SetFiltered(wasFiltered);
         D->EndUpdate();
         throw;

@@ -44,13 +44,15 @@ QVector<QVariant> PeriodRow(const store::Statement& st) {
     return v;
 }
 
-// What the start-up concern needs of the period table to remember and reselect a transaction.
+// The period table (tmTransactions) as the cursor through which the current transaction is
+// remembered and reselected. It is the only one the program has; it is used unless a caller installs
+// another with SetTransactionCursor.
 class TPeriodCursor : public ITransactionCursor {
 public:
     explicit TPeriodCursor(TMemoryTable& table) : FTable(table) {}
     bool IsOpen() const override { return true; }
     bool IsEof() const override { return FTable.CurrentRow() < 0; }
-    qint64 CurrentId() const override { return FTable.AsInteger(QStringLiteral("tid")); }
+    qint64 CurrentId() const override { return IsEof() ? 0 : FTable.AsInteger(QStringLiteral("tid")); }
     bool LocateId(qint64 tid) override { return FTable.Locate(QStringLiteral("tid"), tid); }
     bool LocateDate(const QDate& date) override { return FTable.Locate(QStringLiteral("tdate"), date); }
     void Last() override { FTable.Last(); }
@@ -108,7 +110,9 @@ void Tdm::LoadTransactionsToMemoryTable(int tid) {
     TMemoryTable& T = *tmTransactions;
     if (!FPeriodCursor) {
         FPeriodCursor = std::make_unique<TPeriodCursor>(T);
-        SetTransactionCursor(FPeriodCursor.get());
+        // A cursor installed before (a test's) stays in place.
+        if (!FTransactionCursor)
+            SetTransactionCursor(FPeriodCursor.get());
     }
     T.Reload(
         QStringLiteral("tid"), tid,

@@ -298,8 +298,9 @@ TEST_F(StoreTest, OnlyBudgetFilesAreOpenedAndStamped) {
         dm->InitData();
         EXPECT_EQ(dm->CheckConnection(), c.opens);
         EXPECT_EQ(host.prompt.messages.size(), c.message.isEmpty() ? 0 : 1);
-        if (!c.message.isEmpty() && !host.prompt.messages.isEmpty())
+        if (!c.message.isEmpty() && !host.prompt.messages.isEmpty()) {
             EXPECT_TRUE(host.prompt.messages.first().contains(c.message)) << host.prompt.messages.first().toStdString();
+        }
         dm.reset();
         EXPECT_EQ(Hash(name) != before, c.changed);
         store::Database db;

@@ -1,4 +1,5 @@
 #include "budget_fixture.h"
+#include "scripted_tdm_host.h"
 
 #include <sqlcipher/sqlite3.h>
 
@@ -211,6 +212,41 @@ TEST_F(ScheduleTest, StoringCatchUpWritesTransactionsAndTheNextDate) {
     // A second run finds nothing more to do.
     dm->RefreshRecurring();
     EXPECT_EQ(dm->ProcessSchedule(), 0);
+}
+
+// The catch-up reports its progress to the host between schedules and stops there when asked: the
+// schedules before are caught up whole, the ones after are untouched.
+TEST_F(ScheduleTest, CatchUpReportsProgressAndStopsBetweenSchedulesWhenCancelled) {
+    // The same budget file, opened by a data module with a host that hears the progress.
+    ScriptedTdmHost host;
+    dm = std::make_unique<Tdm>(&host, dir.filePath(QStringLiteral("progress.ini")));
+    dm->CurrentBudgetFile = dm->AppendBudgetFile(std::make_unique<TBudgetFile>(fileName, QStringLiteral("test")));
+    dm->LoadDatabase();
+    ASSERT_TRUE(dm->CheckConnection());
+    dm->LoadScheduleTypes();
+    dm->SetToday(QDate(2024, 3, 15));
+    const QDate today = dm->Today();
+    const int first = AddSchedule(today.addDays(-14), QDate(), kWeekly, ttExpense, 0, 10);
+    const int second = AddSchedule(today.addDays(-7), QDate(), kWeekly, ttExpense, 0, 20);
+    const auto next = [&](int atid) {
+        return dm->GetOneDate(QStringLiteral("SELECT tnext FROM schedule WHERE atid = :a"), QString(), {{":a", atid}});
+    };
+    dm->RefreshRecurring();
+    host.cancelAt = 1;
+    EXPECT_EQ(dm->ProcessSchedule(), 3);
+    EXPECT_EQ(next(first), today.addDays(7));
+    EXPECT_EQ(next(second), today.addDays(-7));
+    EXPECT_EQ(dm->GetOne(QStringLiteral("SELECT count(*) FROM transactions")).toInt(), 3);
+    const std::vector<std::pair<int, int>> cancelled{{0, 2}, {1, 2}, {2, 2}};
+    EXPECT_EQ(host.progress, cancelled);
+
+    host.cancelAt = -1;
+    host.progress.clear();
+    dm->RefreshRecurring();
+    EXPECT_EQ(dm->ProcessSchedule(), 2);
+    EXPECT_EQ(next(second), today.addDays(7));
+    const std::vector<std::pair<int, int>> whole{{0, 2}, {1, 2}, {2, 2}};
+    EXPECT_EQ(host.progress, whole);
 }
 
 TEST_F(ScheduleTest, DueHeldSchedulesAreCounted) {

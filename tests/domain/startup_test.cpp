@@ -193,6 +193,22 @@ TEST_F(StoreTest, CurrentTransactionIsRememberedPerAlias) {
     EXPECT_EQ(dm->Storage->ReadInteger(key), 12) << "nothing is written without an open file";
 }
 
+// Loading the period for the first time used to put the period table's cursor in place of one
+// installed before it.
+TEST_F(StoreTest, AnInstalledCursorStaysInPlaceWhenThePeriodIsLoaded) {
+    auto dm = MakeDm();
+    UseFile(*dm, Path(QStringLiteral("c.qfdb")));
+    dm->LoadDatabase();
+    FakeCursor cursor;
+    cursor.open = true;
+    cursor.eof = false;
+    cursor.current = 5;
+    dm->SetTransactionCursor(&cursor);
+    dm->RefreshTransactions(0);
+    dm->SaveCurrentTransactionId();
+    EXPECT_EQ(dm->Storage->ReadInteger(QStringLiteral("Test_LastTransaction")), 5);
+}
+
 struct RestoreCase {
     const char* title;
     int stored;

@@ -1,5 +1,6 @@
 #include "dialog_fixture.h"
 
+#include "ui/command_runner.h"
 #include "ui/dialogs/category_dialog.h"
 #include "ui/dialogs/replace_category_dialog.h"
 #include "ui/main/categories_tab.h"
@@ -32,8 +33,9 @@ public:
         return ConfirmZeroAmount(aValue, aLabel, aTitle);
     }
     bool EnsureConnection() override { return FDm.CheckConnection(); }
+    bool RunCommand(const std::function<void()>& command) override { return ui::RunCommand(nullptr, command); }
     void MarkDirty(int mask, bool refresh, bool) override {
-        if (refresh && (mask & 4) && tab)
+        if (refresh && (mask & refresh::Categories) && tab)
             tab->RefreshCategoriesView(-1);
     }
     bool IsCategoriesTabActive() const override { return true; }

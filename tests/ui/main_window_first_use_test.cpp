@@ -235,7 +235,7 @@ TEST_P(FiguresTest, TheWindowFitsTheScreenAndEveryFigureShowsAllItsDigits) {
     StoreTransaction(Today(), ttExpense, food, 943.52, QStringLiteral("shop"));
     StoreTransaction(Today(), ttIncome, salary, 1251980973.83, QStringLiteral("years of pay"));
     StoreTransaction(Today(), ttExpense, food, 987654321098.76, QStringLiteral("a fortune"));
-    window->MarkDirty(63, true);
+    window->MarkDirty(refresh::All, true);
     if (window->NetbookMode() != compact)
         MenuAction(QStringLiteral("mnNetbook"))->trigger();
     ASSERT_EQ(window->NetbookMode(), compact);
@@ -284,7 +284,7 @@ TEST_F(FirstUseTest, CategoriesTabShowsEveryColumnAndEveryFigureWhole) {
     StoreTransaction(Today(), ttExpense, food, 12345.67, QStringLiteral("b"));
     StoreTransaction(Today(), ttIncome, salary, 3219.00, QStringLiteral("c"));
     StoreTransaction(Today(), ttExpense, 0, 5.00, QStringLiteral("without a category"));
-    window->MarkDirty(63, true);
+    window->MarkDirty(refresh::All, true);
     ClickTab(TfmMain::tabCategories);
     Settle();
 

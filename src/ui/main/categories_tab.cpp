@@ -61,8 +61,6 @@ const CategoriesTabTexts& Texts() {
 }
 
 // Refresh masks of the main window.
-constexpr int kDirtyAll = 63;
-constexpr int kDirtyCategories = 4;
 // The summary columns of the longer range carry this field tag.
 constexpr int kLongerRangeTag = 100;
 
@@ -184,8 +182,8 @@ QWidget* TCategoriesTab::BuildTopToolbar() {
 
     pmNewCategory = new QMenu(this);
     pmNewCategory->setObjectName(QStringLiteral("pmNewCategory"));
-    pmNewCategory->addAction(t.expense, this, [this] { NewCategory(ctExpenseCategory); });
-    pmNewCategory->addAction(t.income, this, [this] { NewCategory(ctIncomeCategory); });
+    pmNewCategory->addAction(t.expense, this, [this] { FHost.RunCommand([this] { NewCategory(ctExpenseCategory); }); });
+    pmNewCategory->addAction(t.income, this, [this] { FHost.RunCommand([this] { NewCategory(ctIncomeCategory); }); });
     auto* btNew = new QToolButton(bar);
     btNew->setObjectName(QStringLiteral("btNewCategory"));
     btNew->setText(t.newCmd);
@@ -195,14 +193,18 @@ QWidget* TCategoriesTab::BuildTopToolbar() {
 
     bar->addAction(t.edit, this,
                    [this] {
-                       if (FDm.CheckConnection())
-                           EditCategoryById(SelectedCategoryId());
+                       FHost.RunCommand([this] {
+                           if (FDm.CheckConnection())
+                               EditCategoryById(SelectedCategoryId());
+                       });
                    })
         ->setObjectName(QStringLiteral("btEditCategory"));
     bar->addAction(t.del, this,
                    [this] {
-                       if (FDm.CheckConnection())
-                           DeleteCategoryById(SelectedCategoryId());
+                       FHost.RunCommand([this] {
+                           if (FDm.CheckConnection())
+                               DeleteCategoryById(SelectedCategoryId());
+                       });
                    })
         ->setObjectName(QStringLiteral("btDeleteCategory"));
 
@@ -245,7 +247,7 @@ QWidget* TCategoriesTab::BuildBottomPane() {
 
     auto* bar = new QToolBar(paCategoriesBottomGrid);
     bar->setToolButtonStyle(Qt::ToolButtonTextOnly);
-    bar->addAction(t.edit, this, [this] { EditTransCat(); });
+    bar->addAction(t.edit, this, [this] { FHost.RunCommand([this] { EditTransCat(); }); });
     pmSetCategory = new QMenu(this);
     pmSetCategory->setObjectName(QStringLiteral("pmSetCategory"));
     connect(pmSetCategory, &QMenu::aboutToShow, this, [this] { FillSetCategoryMenu(pmSetCategory); });
@@ -255,7 +257,7 @@ QWidget* TCategoriesTab::BuildBottomPane() {
     btSet->setMenu(pmSetCategory);
     btSet->setPopupMode(QToolButton::InstantPopup);
     bar->addWidget(btSet);
-    bar->addAction(t.del, this, [this] { DeleteTransCat(); });
+    bar->addAction(t.del, this, [this] { FHost.RunCommand([this] { DeleteTransCat(); }); });
 
     auto* gridLayout = new QVBoxLayout(paCategoriesBottomGrid);
     gridLayout->setContentsMargins(0, 0, 0, 0);
@@ -278,14 +280,19 @@ void TCategoriesTab::BuildGridMenu() {
     const CategoriesTabTexts& t = Texts();
     pmCategoriesGrid = new QMenu(this);
     pmCategoriesGrid->setObjectName(QStringLiteral("pmCategoriesGrid"));
-    pmCategoriesGrid->addAction(t.newCmd, this, [this] { NewCategory(ctExpenseCategory); });
+    pmCategoriesGrid->addAction(t.newCmd, this,
+                                [this] { FHost.RunCommand([this] { NewCategory(ctExpenseCategory); }); });
     pmCategoriesGrid->addAction(t.edit, this, [this] {
-        if (FDm.CheckConnection())
-            EditCategoryById(SelectedCategoryId());
+        FHost.RunCommand([this] {
+            if (FDm.CheckConnection())
+                EditCategoryById(SelectedCategoryId());
+        });
     });
     pmCategoriesGrid->addAction(t.del, this, [this] {
-        if (FDm.CheckConnection())
-            DeleteCategoryById(SelectedCategoryId());
+        FHost.RunCommand([this] {
+            if (FDm.CheckConnection())
+                DeleteCategoryById(SelectedCategoryId());
+        });
     });
     pmCategoriesGrid->addSeparator();
     pmCategoriesGrid->addAction(t.changeBackground, this, [this] { FHost.ChangeGridBackground(grCategories); });
@@ -311,8 +318,8 @@ void TCategoriesTab::BuildGridMenu() {
     QMenu* change = pmTransCatCategory->addMenu(t.changeCategoryTo);
     connect(change, &QMenu::aboutToShow, this, [this, change] { FillSetCategoryMenu(change); });
     pmTransCatCategory->addSeparator();
-    pmTransCatCategory->addAction(t.edit, this, [this] { EditTransCat(); });
-    pmTransCatCategory->addAction(t.del, this, [this] { DeleteTransCat(); });
+    pmTransCatCategory->addAction(t.edit, this, [this] { FHost.RunCommand([this] { EditTransCat(); }); });
+    pmTransCatCategory->addAction(t.del, this, [this] { FHost.RunCommand([this] { DeleteTransCat(); }); });
     pmTransCatCategory->addSeparator();
     pmTransCatCategory->addAction(t.changeBackground, this, [this] { FHost.ChangeGridBackground(grTransCat); });
     grTransCat->setContextMenuPolicy(Qt::CustomContextMenu);
@@ -379,10 +386,13 @@ void TCategoriesTab::SetupTransCatGrid() {
     ArrangeColumns(*grTransCat, kTransCatColumns);
     grTransCat->SetFillColumn(QStringLiteral("notes"));
     connect(grTransCat, &TDataGrid::rowDoubleClicked, this, [this](int) {
-        if (FDm.CheckConnection() && FDm.quTransCat->AsInteger(QStringLiteral("tid")) > 0)
-            FHost.EditCurrentTransaction(*FDm.quTransCat);
+        FHost.RunCommand([this] {
+            if (FDm.CheckConnection() && FDm.quTransCat->AsInteger(QStringLiteral("tid")) > 0)
+                FHost.EditCurrentTransaction(*FDm.quTransCat);
+        });
     });
-    connect(grTransCat, &TDataGrid::deleteKeyReleased, this, [this] { DeleteTransCat(); });
+    connect(grTransCat, &TDataGrid::deleteKeyReleased, this,
+            [this] { FHost.RunCommand([this] { DeleteTransCat(); }); });
 }
 
 void TCategoriesTab::SetChartWidget(QWidget* chart) {
@@ -436,7 +446,7 @@ void TCategoriesTab::NewCategory(int aType) {
     const int key = FHost.AddCategory(aType);
     if (key > 0) {
         FHost.RefreshAllCombos(nullptr, key);
-        FHost.MarkDirty(kDirtyCategories, true);
+        FHost.MarkDirty(refresh::Categories, true);
         FDm.LocateCategory(key);
     }
 }
@@ -459,7 +469,7 @@ void TCategoriesTab::EditCategoryById(int Id) {
         ShowMessageBox(QString::fromUtf8(e.what()), mb::OK | mb::ICONERROR);
     }
     FHost.RefreshAllCombos(nullptr, 0);
-    FHost.MarkDirty(kDirtyAll, true);
+    FHost.MarkDirty(refresh::All, true);
 }
 
 void TCategoriesTab::DeleteCategoryById(int catid) {
@@ -489,7 +499,7 @@ void TCategoriesTab::DeleteCategoryById(int catid) {
         ShowMessageBox(QString::fromUtf8(e.what()), mb::OK | mb::ICONERROR);
     }
     FHost.RefreshAllCombos(nullptr, 0);
-    FHost.MarkDirty(kDirtyAll, true);
+    FHost.MarkDirty(refresh::All, true);
     if (selectKey >= 0)
         FDm.LocateCategory(selectKey);
 }
@@ -570,17 +580,20 @@ void TCategoriesTab::FillSetCategoryMenu(QMenu* menu) {
                 continue;
             const int id = c->Id;
             QAction* item = menu->addAction(CategoryMenuIcon(*c), CaptionText(c->Name));
-            connect(item, &QAction::triggered, this, [this, id] { SetCategoryOfSelected(grTransCat, id); });
+            connect(item, &QAction::triggered, this,
+                    [this, id] { FHost.RunCommand([this, id] { SetCategoryOfSelected(grTransCat, id); }); });
         }
         menu->addSeparator();
     }
     QAction* add = menu->addAction(Texts().addNewCategory);
     connect(add, &QAction::triggered, this, [this, code] {
-        const int key = FHost.AddCategory(code);
-        if (key > 0) {
-            FHost.RefreshAllCombos(nullptr, key);
-            SetCategoryOfSelected(grTransCat, key);
-        }
+        FHost.RunCommand([this, code] {
+            const int key = FHost.AddCategory(code);
+            if (key > 0) {
+                FHost.RefreshAllCombos(nullptr, key);
+                SetCategoryOfSelected(grTransCat, key);
+            }
+        });
     });
 }
 
@@ -607,7 +620,7 @@ void TCategoriesTab::SetCategoryOfSelected(TDataGrid* grid, int catid) {
             }
         }
     }
-    FHost.MarkDirty(kDirtyAll, true);
+    FHost.MarkDirty(refresh::All, true);
     if (tid > 0 && data.AsInteger(QStringLiteral("tid")) != tid) {
         if (!data.Locate(QStringLiteral("tid"), tid) && neighbour > 0)
             data.Locate(QStringLiteral("tid"), neighbour);

@@ -7,7 +7,6 @@
 #include "ui/main/activity_calendar.h"
 #include "ui/main/main_window_texts.h"
 #include "ui/main/net_color.h"
-#include "ui/main/period_cursor.h"
 #include "ui/main/quick_entry_panel.h"
 #include "ui/main/sidebar.h"
 #include "ui/main/totals_panel.h"
@@ -55,11 +54,8 @@ void ReadAlternateColor(const TSettingsStore& store, const QString& key, TDataGr
 
 } // namespace
 
-TfmMain::TfmMain(Tdm& dm, QWidget* parent)
-    : QMainWindow(parent), FDm(dm), FPeriodCursor(std::make_unique<TPeriodCursor>(dm)) {
+TfmMain::TfmMain(Tdm& dm, QWidget* parent) : QMainWindow(parent), FDm(dm) {
     setObjectName(QStringLiteral("fmMain"));
-    // The data module remembers and reselects the current transaction through the shown period.
-    FDm.SetTransactionCursor(FPeriodCursor.get());
     ReportCaption.clear();
 
     auto* central = new QWidget(this);
@@ -110,7 +106,7 @@ TfmMain::TfmMain(Tdm& dm, QWidget* parent)
 
     rbClicked(QuickEntry()->rbOutFlow);
     pcMain->setCurrentIndex(tabTransactions);
-    MarkDirty(63, true, true);
+    MarkDirty(refresh::All, true, true);
 
     RestoreSettings();
     UpdateCaption();
@@ -135,9 +131,7 @@ TfmMain::TfmMain(Tdm& dm, QWidget* parent)
     WatchGrids();
 }
 
-TfmMain::~TfmMain() {
-    FDm.SetTransactionCursor(nullptr);
-}
+TfmMain::~TfmMain() = default;
 
 TSettingsStore& TfmMain::Storage() {
     return *FDm.Storage;
@@ -393,14 +387,14 @@ void TfmMain::CheckEmptyCategories() {
         return;
     if (FDm.CategoriesInitialSetup()) {
         RefreshAllCombos(nullptr, 0);
-        MarkDirty(4, true);
+        MarkDirty(refresh::Categories, true);
     }
 }
 
 // ---- refresh -------------------------------------------------------------------------------------
 
 void TfmMain::MarkDirty(int mask, bool refresh, bool force) {
-    FDirty |= mask & 63;
+    FDirty |= mask & refresh::All;
     if (refresh)
         RefreshDirty(force);
 }
@@ -408,25 +402,25 @@ void TfmMain::MarkDirty(int mask, bool refresh, bool force) {
 void TfmMain::RefreshDirty(bool force) {
     const int tab = ActiveTab();
     // The totals steps leave their flags raised: once set, totals are recomputed on every pass.
-    if (FDirty & DirtyActualTotalsBit)
+    if (FDirty & refresh::ActualTotals)
         ShowActualTotals();
-    if ((FDirty & DirtyTransactionsBit) && (force || tab == tabTransactions)) {
+    if ((FDirty & refresh::Transactions) && (force || tab == tabTransactions)) {
         FDm.RefreshTransactions(0);
-        FDirty &= ~DirtyTransactionsBit;
+        FDirty &= ~refresh::Transactions;
     }
-    if (FDirty & DirtyRecurringBit) {
+    if (FDirty & refresh::Recurring) {
         RefreshRecurringView();
-        FDirty &= ~DirtyRecurringBit;
+        FDirty &= ~refresh::Recurring;
     }
-    if (FDirty & DirtyScheduleTotalsBit)
+    if (FDirty & refresh::ScheduleTotals)
         ShowExpectedTotals();
-    if ((FDirty & DirtyCategoriesBit) && (force || tab == tabCategories)) {
+    if ((FDirty & refresh::Categories) && (force || tab == tabCategories)) {
         RefreshCategoriesView();
-        FDirty &= ~DirtyCategoriesBit;
+        FDirty &= ~refresh::Categories;
     }
-    if ((FDirty & DirtyOverviewBit) && tab == tabOverview) {
+    if ((FDirty & refresh::Overview) && tab == tabOverview) {
         RefreshOverview();
-        FDirty &= ~DirtyOverviewBit;
+        FDirty &= ~refresh::Overview;
     }
 }
 
@@ -550,7 +544,7 @@ void TfmMain::mcActivityCalendarClick() {
     } else if (DoubleClickDay) {
         DoubleClickDate = date;
         FDm.UpdateDays(date, QDate());
-        MarkDirty(63, true);
+        MarkDirty(refresh::All, true);
         UpdatePeriodView();
     } else {
         FDm.LocateDate(date);
@@ -564,7 +558,7 @@ void TfmMain::ChangeMonth() {
     FDm.UpdateMonth(date);
     DoubleClickDay = false;
     UpdateCalendarCursor();
-    MarkDirty(63, true);
+    MarkDirty(refresh::All, true);
     grTransactions()->ClearRowSelection();
     FDm.LocateDate(date);
 }
@@ -590,7 +584,7 @@ void TfmMain::ShowWholeMonth() {
     const QDate date = CalendarDate();
     DoubleClickDay = false;
     FDm.UpdateMonth(date);
-    MarkDirty(1, true);
+    MarkDirty(refresh::Transactions, true);
     grTransactions()->ClearRowSelection();
     FDm.LocateDate(date);
     UpdateCalendarCursor();
@@ -608,11 +602,11 @@ void TfmMain::mcActivityCalendarDblClick() {
     DoubleClickDay = !DoubleClickDay;
     if (DoubleClickDay) {
         FDm.UpdateDays(date, QDate());
-        MarkDirty(1, true);
+        MarkDirty(refresh::Transactions, true);
         ShowDaySummary();
     } else {
         FDm.UpdateMonth(date);
-        MarkDirty(1, true);
+        MarkDirty(refresh::Transactions, true);
         grTransactions()->ClearRowSelection();
         FDm.LocateDate(date);
     }

@@ -8,6 +8,7 @@
 #include "app/utilities.h"
 #include "domain/data_module.h"
 #include "domain/display_format.h"
+#include "ui/command_runner.h"
 #include "ui/dialogs/backup_setup_dialog.h"
 #include "ui/dialogs/budget_file_manager_dialog.h"
 #include "ui/dialogs/category_dialog.h"
@@ -56,7 +57,8 @@ void TfmMain::CreateMenus() {
     auto add = [this](QMenu* menu, const QString& name, int text, auto handler) {
         QAction* action = menu->addAction(mwText(text));
         action->setObjectName(name);
-        connect(action, &QAction::triggered, this, handler);
+        connect(action, &QAction::triggered, this,
+                [this, handler] { RunCommand([this, handler] { (this->*handler)(); }); });
         return action;
     };
     auto later = [](QAction* action) {
@@ -185,7 +187,8 @@ void TfmMain::BuildBudgetFileMenu() {
         item->setToolTip(entry->FileName);
         item->setCheckable(true);
         item->setChecked(entry == FDm.CurrentBudgetFile);
-        connect(item, &QAction::triggered, this, [this, tag] { BudgetFileItemClick(tag); });
+        connect(item, &QAction::triggered, this,
+                [this, tag] { RunCommand([this, tag] { BudgetFileItemClick(tag); }); });
         target->insertAction(before, item);
         if (target == mnFile)
             FBudgetFileItems << item;
@@ -193,6 +196,10 @@ void TfmMain::BuildBudgetFileMenu() {
 }
 
 // ---- whole-file commands -------------------------------------------------------------------------
+
+bool TfmMain::RunCommand(const std::function<void()>& command) {
+    return ui::RunCommand(FDm.Host(), command);
+}
 
 template <class F> void TfmMain::RunFileCommand(F&& command) {
     try {
@@ -207,30 +214,43 @@ template <class F> void TfmMain::RunFileCommand(F&& command) {
 }
 
 void TfmMain::ReloadBudgetFile() {
-    struct Finally {
-        TfmMain* w;
-        ~Finally() {
-            w->RefreshAllCombos(nullptr, 0);
-            w->ResumeDataViews();
-            w->UpdateCaption();
-            w->MarkDirty(63, true);
-        }
-    };
-    // The reload ends the suspension the file command began (or its own, when none did).
+    // The reload ends the suspension the file command began (or its own, when none did). The views
+    // come back whether or not the reload succeeded; of several errors the first is passed on. None
+    // of this runs in a destructor: the refresh reads the file and can fail.
     DisableDataViews();
-    Finally finally{this};
-    FDm.InitData();
-    if (FDm.CheckConnection()) {
-        // A reloaded file starts in the month view of the calendar's month.
-        DoubleClickDay = false;
-        UpdateCalendarCursor();
-        FDm.UpdateMonth(CalendarDate());
-        FDm.RefreshTransactions(0);
-        FDm.RefreshCategories(-1);
-        FDm.LoadrecurringToMemoryTable(0);
+    std::exception_ptr failure;
+    try {
+        FDm.InitData();
+        if (FDm.CheckConnection()) {
+            // A reloaded file starts in the month view of the calendar's month.
+            DoubleClickDay = false;
+            UpdateCalendarCursor();
+            FDm.UpdateMonth(CalendarDate());
+            FDm.RefreshTransactions(0);
+            FDm.RefreshCategories(-1);
+            FDm.LoadrecurringToMemoryTable(0);
+        }
+        if (!ActiveFirstTime)
+            FDm.RestoreLastTransactionId([this](QDate date) { DateUpdateCallback(date); });
+    } catch (...) {
+        failure = std::current_exception();
     }
-    if (!ActiveFirstTime)
-        FDm.RestoreLastTransactionId([this](QDate date) { DateUpdateCallback(date); });
+    try {
+        RefreshAllCombos(nullptr, 0);
+    } catch (...) {
+        if (!failure)
+            failure = std::current_exception();
+    }
+    ResumeDataViews();
+    UpdateCaption();
+    try {
+        MarkDirty(refresh::All, true);
+    } catch (...) {
+        if (!failure)
+            failure = std::current_exception();
+    }
+    if (failure)
+        std::rethrow_exception(failure);
 }
 
 bool TfmMain::EnsureConnection() {
@@ -371,7 +391,7 @@ void TfmMain::mnCategoriesSetupClick() {
         return;
     if (FDm.CategoriesInitialSetup()) {
         RefreshAllCombos(nullptr, 0);
-        MarkDirty(4, true);
+        MarkDirty(refresh::Categories, true);
     }
 }
 
@@ -477,9 +497,13 @@ void TfmMain::ChangeViewForTransaction(const TTransaction& t) {
         if (!Tdm::TestFilter(FDm.Filters[veTransactions], name, t.Notes, t.AmountIn, t.AmountOut))
             ClearSearchTransactionsTextBox();
     }
-    MarkDirty(61, true);
+    MarkDirty(refresh::All & ~refresh::Recurring, true);
     if (FDm.tmTransactions->Locate(QStringLiteral("tid"), t.Id))
         grTransactions()->FollowModelRow(FDm.tmTransactions->CurrentRow());
+}
+
+QString TfmMain::QuickEntryCategoryText() const {
+    return QuickEntry()->cbCategory->currentText();
 }
 
 void TfmMain::ClearTransactionsSelection() {
@@ -566,10 +590,10 @@ bool TfmMain::DeleteSelectedTransactions(TDataGrid* grid) {
         }
         GoToMonthOf(lastDate);
     } catch (...) {
-        MarkDirty(63, true);
+        MarkDirty(refresh::All, true);
         throw;
     }
-    MarkDirty(63, true);
+    MarkDirty(refresh::All, true);
     if (neighbour > 0)
         table->Locate(QStringLiteral("tid"), neighbour);
     return true;
@@ -606,7 +630,7 @@ void TfmMain::RefreshAllCombos(QComboBox* currentControl, int NewId) {
     TCategoryCombo* quick = QuickEntry()->cbCategory;
     const int key = currentControl == quick ? NewId : quick->CurrentCategoryId();
     ResetCategoryCombo(quick->Tag(), quick, key, 0);
-    MarkDirty(4, true);
+    MarkDirty(refresh::Categories, true);
 }
 
 int TfmMain::AddCategoryToComboBox(TCategoryCombo* cbControl, int) {
