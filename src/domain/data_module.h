@@ -178,6 +178,9 @@ public:
     int AddTransactionsToDB(const std::vector<TTransaction*>& list);
     void UpdateTransactionInDB(TTransaction& t);
     void DeleteTransaction(int tId);
+    // Deletes the transactions tIds in one SQL transaction (inside the caller's when one is open):
+    // all of them or, when any delete fails, none; the engine error reaches the caller.
+    void DeleteTransactions(const QList<int>& tIds);
     void DeleleTransactionsInDateRange(const QDate& d1, const QDate& d2);
     void DeleteAllTransactions();
     int GetTransactionCount(const QDate& d1, const QDate& d2);
@@ -189,6 +192,8 @@ public:
     bool CheckExistingTransactions(int catid);
     void UpdateTransactionCategory(int catid);
     void UpdateTransactionCategoryInDB(int tId, int catid);
+    // Moves the transactions tIds to category catid in one SQL transaction: all or none, as above.
+    void UpdateTransactionsCategoryInDB(const QList<int>& tIds, int catid);
     // Row -> record from the current row of a memory table (tmTransactions when d is null) or a
     // stored row.
     bool FillBaseTransaction(TBaseTransaction& t, const TMemoryTable* d);

@@ -211,6 +211,22 @@ void Tdm::DeleteTransaction(int tId) {
     Dirty = true;
 }
 
+void Tdm::DeleteTransactions(const QList<int>& tIds) {
+    if (!CheckConnection() || tIds.isEmpty())
+        return;
+    std::optional<store::TransactionGuard> guard;
+    if (!dbConnection->InTransaction())
+        guard.emplace(*dbConnection);
+    store::Statement st = dbConnection->Prepare(QStringLiteral("DELETE FROM transactions WHERE tid = :tid"));
+    for (int tId : tIds) {
+        st.Bind(":tid", tId);
+        st.Exec();
+    }
+    if (guard)
+        guard->Commit();
+    Dirty = true;
+}
+
 void Tdm::DeleleTransactionsInDateRange(const QDate& d1, const QDate& d2) {
     if (!CheckConnection())
         return;
@@ -288,6 +304,24 @@ void Tdm::UpdateTransactionCategoryInDB(int tId, int catid) {
         return;
     ExecuteSql(QStringLiteral("UPDATE transactions SET catid = :catid, stamp = :stamp WHERE tid = :tid"),
                {{":catid", catid}, {":stamp", QDateTime::currentDateTime()}, {":tid", tId}});
+    Dirty = true;
+}
+
+void Tdm::UpdateTransactionsCategoryInDB(const QList<int>& tIds, int catid) {
+    if (!CheckConnection() || tIds.isEmpty())
+        return;
+    std::optional<store::TransactionGuard> guard;
+    if (!dbConnection->InTransaction())
+        guard.emplace(*dbConnection);
+    store::Statement st = dbConnection->Prepare(
+        QStringLiteral("UPDATE transactions SET catid = :catid, stamp = :stamp WHERE tid = :tid"));
+    const QDateTime stamp = QDateTime::currentDateTime();
+    for (int tId : tIds) {
+        st.Bind(":catid", catid).Bind(":stamp", stamp).Bind(":tid", tId);
+        st.Exec();
+    }
+    if (guard)
+        guard->Commit();
     Dirty = true;
 }
 

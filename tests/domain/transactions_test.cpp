@@ -66,8 +66,9 @@ TEST_F(TransactionsTest, TypeNormalisation) {
         int wantType;
         double wantIn, wantOut;
     } cases[] = {
-        {0, 0, 30, 10, ttIncome, 20, 0},    {0, food, 30, 10, ttRefund, 20, 0}, {0, food, 10, 30, ttExpense, 0, 20},
-        {0, salary, 10, 30, ttIncome, -20, 0}, {0, 0, 0, 5, ttExpense, 0, 5},   {ttExpense, 0, 30, 10, ttExpense, 30, 10},
+        {0, 0, 30, 10, ttIncome, 20, 0},     {0, food, 30, 10, ttRefund, 20, 0},
+        {0, food, 10, 30, ttExpense, 0, 20}, {0, salary, 10, 30, ttIncome, -20, 0},
+        {0, 0, 0, 5, ttExpense, 0, 5},       {ttExpense, 0, 30, 10, ttExpense, 30, 10},
         {7, 0, 5, 5, ttExpense, 0, 0},
     };
     for (const Case& c : cases) {
@@ -145,6 +146,57 @@ TEST_F(TransactionsTest, BatchInsertIsAllOrNothing) {
     EXPECT_EQ(list[0]->Id, 0);
 }
 
+// A command that changes several rows: all of them, or on a failure at any row none of them.
+struct MultiRowCase {
+    const char* name;
+    bool deletes;        // the command removes the rows (else it moves them to another category)
+    const char* trigger; // refuses the change of the row whose notes are 'second'
+    std::function<void(Tdm&, const QList<int>&, int catid)> run;
+};
+
+class MultiRowCommandTest : public BudgetTest, public ::testing::WithParamInterface<MultiRowCase> {};
+
+TEST_P(MultiRowCommandTest, AFailureAtOneRowLeavesEveryRowAsItWas) {
+    const int food = AddCategory(QStringLiteral("Food"), ctExpenseCategory);
+    const int car = AddCategory(QStringLiteral("Car"), ctExpenseCategory);
+    const QList<int> tids{AddTransaction(QDate(2024, 3, 1), ttExpense, 0, 1, food, QStringLiteral("first")),
+                          AddTransaction(QDate(2024, 3, 2), ttExpense, 0, 2, food, QStringLiteral("second")),
+                          AddTransaction(QDate(2024, 3, 3), ttExpense, 0, 3, food, QStringLiteral("third"))};
+    const auto categoryOf = [this](int tid) {
+        return dm->GetOne(QStringLiteral("SELECT catid FROM transactions WHERE tid = :tid"), QString(), {{":tid", tid}})
+            .toInt();
+    };
+    Exec(QString::fromLatin1(GetParam().trigger));
+    EXPECT_THROW(GetParam().run(*dm, tids, car), store::DbError);
+    EXPECT_EQ(dm->GetTransactionCount(QDate(2024, 3, 1), QDate(2024, 3, 31)), 3);
+    for (int tid : tids)
+        EXPECT_EQ(categoryOf(tid), food) << tid;
+    EXPECT_FALSE(dm->Connection().InTransaction());
+
+    // Without the refusal the same command changes every row.
+    Exec(QStringLiteral("DROP TRIGGER refuse_second"));
+    GetParam().run(*dm, tids, car);
+    EXPECT_EQ(dm->GetTransactionCount(QDate(2024, 3, 1), QDate(2024, 3, 31)), GetParam().deletes ? 0 : 3);
+    if (!GetParam().deletes) {
+        for (int tid : tids)
+            EXPECT_EQ(categoryOf(tid), car) << tid;
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Commands, MultiRowCommandTest,
+    ::testing::Values(
+        MultiRowCase{"Delete", true,
+                     "CREATE TRIGGER refuse_second BEFORE DELETE ON transactions WHEN OLD.notes = 'second' "
+                     "BEGIN SELECT RAISE(ABORT, 'refused'); END",
+                     [](Tdm& dm, const QList<int>& tids, int) { dm.DeleteTransactions(tids); }},
+        MultiRowCase{
+            "SetCategory", false,
+            "CREATE TRIGGER refuse_second BEFORE UPDATE ON transactions WHEN OLD.notes = 'second' "
+            "BEGIN SELECT RAISE(ABORT, 'refused'); END",
+            [](Tdm& dm, const QList<int>& tids, int catid) { dm.UpdateTransactionsCategoryInDB(tids, catid); }}),
+    [](const ::testing::TestParamInfo<MultiRowCase>& info) { return std::string(info.param.name); });
+
 TEST_F(TransactionsTest, SearchFilter) {
     const int food = AddCategory(QStringLiteral("Groceries"), ctExpenseCategory);
     const int a = AddTransaction(QDate(2024, 3, 1), ttExpense, 0, 12, food, QStringLiteral("market"));
@@ -219,7 +271,8 @@ TEST_F(TransactionsTest, TransactionViewByCategory) {
     AddTransaction(QDate(2024, 3, 1), ttExpense, 0, 5, food);
     const int none = AddTransaction(QDate(2024, 3, 2), ttExpense, 0, 5, 0);
     AddTransaction(QDate(2024, 3, 3), ttExpense, 0, 5, food);
-    Exec(QStringLiteral("INSERT INTO transactions (tdate, inflow, outflow, typeid) VALUES ('2024-03-04', 0, 10000, 1)"));
+    Exec(
+        QStringLiteral("INSERT INTO transactions (tdate, inflow, outflow, typeid) VALUES ('2024-03-04', 0, 10000, 1)"));
     EXPECT_EQ(dm->GetTransactionView(QDate(2024, 3, 1), QDate(2024, 3, 3), -1, 0)->RecordCount(), 3);
     EXPECT_EQ(dm->GetTransactionView(QDate(2024, 3, 1), QDate(2024, 3, 31), food, 0)->RecordCount(), 2);
     auto unknown = dm->GetTransactionView(QDate(2024, 3, 1), QDate(2024, 3, 31), 0, none);
@@ -240,7 +293,8 @@ TEST_F(TransactionsTest, GridDeletionAsksFirst) {
     EXPECT_TRUE(dm->DeleteMemoryRow(dm->tmTransactions.get()));
     EXPECT_EQ(dm->tmTransactions->RecordCount(), 0);
     EXPECT_TRUE(dm->Dirty);
-    EXPECT_EQ(prompt.messages, QStringList({QStringLiteral("Delete this record?"), QStringLiteral("Delete this record?")}));
+    EXPECT_EQ(prompt.messages,
+              QStringList({QStringLiteral("Delete this record?"), QStringLiteral("Delete this record?")}));
 }
 
 TEST(TransactionsNoFile, OperationsDoNothingWithoutABudgetFile) {

@@ -193,6 +193,28 @@ TEST_F(CategoriesTabTest, SetCategoryMovesTheSelectedTransactions) {
     EXPECT_EQ(lower->model()->rowCount(), 0); // the food row shows no transactions any more
 }
 
+TEST_F(CategoriesTabTest, SetCategoryMovesAllSelectedOrNoneWithOneMessage) {
+    dm->LocateCategory(food);
+    TDataGrid* lower = tab->grTransCat;
+    ASSERT_EQ(lower->model()->rowCount(), 2);
+    dm->ExecuteSql(QStringLiteral("CREATE TRIGGER refuse_milk BEFORE UPDATE ON transactions WHEN OLD.notes = 'milk' "
+                                  "BEGIN SELECT RAISE(ABORT, 'refused'); END"));
+    lower->selectAll();
+    ASSERT_EQ(lower->SelectedRows().size(), 2);
+    prompt.messages.clear();
+    prompt.flagsShown.clear();
+    tab->SetCategoryOfSelected(lower, car);
+    EXPECT_EQ(
+        dm->GetOne(QStringLiteral("SELECT count(*) FROM transactions WHERE catid = :c"), QString(), {{":c", food}})
+            .toInt(),
+        2);
+    EXPECT_FALSE(dm->CheckExistingTransactions(car));
+    EXPECT_EQ(lower->model()->rowCount(), 2);
+    ASSERT_EQ(prompt.messages.size(), 1);
+    EXPECT_TRUE(prompt.messages.at(0).contains(QStringLiteral("refused"))) << prompt.messages.at(0).toStdString();
+    EXPECT_EQ(prompt.flagsShown.at(0) & mb::ICONMASK, mb::ICONERROR);
+}
+
 TEST_F(CategoriesTabTest, SetCategoryMenuLeavesOutTheShownCategory) {
     dm->LocateCategory(food);
     tab->pmSetCategory->popup(QPoint(0, 0)); // rebuilt on opening

@@ -28,6 +28,7 @@
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QTabWidget>
 #include <QTableView>
 #include <QTest>
 #include <QtMath>
@@ -269,6 +270,45 @@ TEST_F(MainWindowTest, DeleteAsksAndSelectsTheNeighbour) {
     EXPECT_EQ(dm->tmTransactions->AsText(QStringLiteral("notes")), QStringLiteral("second"));
     EXPECT_EQ(grid()->currentIndex().row(), 1);
     EXPECT_EQ(label("laExpenses"), QStringLiteral("3.00"));
+}
+
+// The lower grid of the categories tab takes a selection of several rows.
+TEST_F(MainWindowTest, ASelectionIsDeletedWhollyOrNotAtAllWithOneMessage) {
+    QuickAdd(1, Today(), QStringLiteral("Food"), QStringLiteral("1"), QStringLiteral("first"));
+    QuickAdd(1, Today(), QStringLiteral("Food"), QStringLiteral("2"), QStringLiteral("second"));
+    QuickAdd(1, Today(), QStringLiteral("Food"), QStringLiteral("3"), QStringLiteral("third"));
+    dm->ExecuteSql(QStringLiteral("CREATE TRIGGER refuse_second BEFORE DELETE ON transactions "
+                                  "WHEN OLD.notes = 'second' BEGIN SELECT RAISE(ABORT, 'refused'); END"));
+    auto* tabs = window->findChild<QTabWidget*>(QStringLiteral("pcMain"));
+    ASSERT_NE(tabs, nullptr);
+    tabs->setCurrentWidget(window->CategoriesTab());
+    QApplication::processEvents();
+    auto* byCategory = window->findChild<TDataGrid*>(QStringLiteral("grTransCat"));
+    ASSERT_NE(byCategory, nullptr);
+    dm->LocateCategory(dm->FindCategoryByName(QStringLiteral("Food"))->Id);
+    ASSERT_EQ(byCategory->model()->rowCount(), 3);
+    byCategory->selectAll();
+    ASSERT_EQ(byCategory->SelectedRows().size(), 3);
+    prompt.messages.clear();
+    prompt.flagsShown.clear();
+    prompt.QueueAnswer(idbutton::YES);
+    EXPECT_FALSE(window->DeleteSelectedTransactions(byCategory));
+    EXPECT_EQ(Column(QStringLiteral("notes")), (QStringList{"first", "second", "third"}));
+    EXPECT_EQ(dm->GetTransactionCount(Today().addYears(-1), Today().addYears(1)), 3);
+    EXPECT_EQ(label("laExpenses"), QStringLiteral("6.00"));
+    // The question, then the one error.
+    ASSERT_EQ(prompt.messages.size(), 2);
+    EXPECT_TRUE(prompt.messages.at(1).contains(QStringLiteral("refused"))) << prompt.messages.at(1).toStdString();
+    EXPECT_EQ(prompt.flagsShown.at(1) & mb::ICONMASK, mb::ICONERROR);
+
+    // Without the refusal the whole selection goes.
+    dm->ExecuteSql(QStringLiteral("DROP TRIGGER refuse_second"));
+    byCategory->selectAll();
+    ASSERT_EQ(byCategory->SelectedRows().size(), 3);
+    prompt.QueueAnswer(idbutton::YES);
+    EXPECT_TRUE(window->DeleteSelectedTransactions(byCategory));
+    EXPECT_EQ(dm->GetTransactionCount(Today().addYears(-1), Today().addYears(1)), 0);
+    EXPECT_EQ(byCategory->model()->rowCount(), 0);
 }
 
 TEST_F(MainWindowTest, TheSelectedTransactionIsSelectedAgainNextTime) {

@@ -593,19 +593,20 @@ void TCategoriesTab::SetCategoryOfSelected(TDataGrid* grid, int catid) {
     if (rows.size() < 2 && tid <= 0)
         return;
     const int neighbour = FDm.GetNeighbor(&data, QStringLiteral("tid"));
+    QList<int> tids;
     if (rows.size() < 2) {
-        FDm.UpdateTransactionCategoryInDB(tid, catid);
+        tids << tid;
     } else {
-        QList<int> tids;
         for (int row : rows)
             tids << data.Value(row, QStringLiteral("tid")).toInt();
-        for (int rowTid : tids) {
-            try {
-                FDm.UpdateTransactionCategoryInDB(rowTid, catid);
-            } catch (const std::exception&) {
-                // One row that cannot be moved does not stop the others.
-            }
-        }
+    }
+    try {
+        // One operation: every selected row moves, or (on an engine error) none does.
+        FDm.UpdateTransactionsCategoryInDB(tids, catid);
+    } catch (const store::DbError& e) {
+        FHost.MarkDirty(kDirtyAll, true);
+        ShowMessageBox(QString::fromUtf8(e.what()), mb::OK | mb::ICONERROR);
+        return;
     }
     FHost.MarkDirty(kDirtyAll, true);
     if (tid > 0 && data.AsInteger(QStringLiteral("tid")) != tid) {

@@ -551,19 +551,19 @@ bool TfmMain::DeleteSelectedTransactions(TDataGrid* grid) {
         ~Resume() { t->EndUpdate(); }
     } resume{table};
     const int neighbour = FDm.GetNeighbor(table, QStringLiteral("tid"));
+    QList<int> keys;
+    for (const auto& victim : victims)
+        keys << victim.first;
+    lastDate = victims.last().second;
     try {
-        if (victims.size() == 1) {
-            FDm.DeleteTransaction(victims.first().first);
-        } else {
-            for (const auto& [key, date] : victims) {
-                lastDate = date;
-                try {
-                    FDm.DeleteTransaction(key);
-                } catch (const std::exception&) {
-                    // One row that cannot go does not keep the others.
-                }
-            }
-        }
+        // One operation: every selected row goes, or (on an engine error) none does.
+        FDm.DeleteTransactions(keys);
+    } catch (const store::DbError& e) {
+        MarkDirty(63, true);
+        ShowMessageBox(QString::fromUtf8(e.what()), mb::OK | mb::ICONERROR);
+        return false;
+    }
+    try {
         GoToMonthOf(lastDate);
     } catch (...) {
         MarkDirty(63, true);
