@@ -25,17 +25,17 @@ QList<qint64> Ids(const TMemoryTable& t) {
 } // namespace
 
 TEST_F(TransactionsTest, MonthOfFebruary2024HoldsExactlyItsTwentyNineDays) {
-    QAbstractItemModelTester tester(dm->tmTransactions.get(), QAbstractItemModelTester::FailureReportingMode::Fatal);
+    QAbstractItemModelTester tester(dm->tmTransactions(), QAbstractItemModelTester::FailureReportingMode::Fatal);
     const int food = AddCategory(QStringLiteral("Food"), ctExpenseCategory);
     AddTransaction(QDate(2024, 1, 31), ttExpense, 0, 1, food);
     const int first = AddTransaction(QDate(2024, 2, 1), ttExpense, 0, 2, food);
     const int last = AddTransaction(QDate(2024, 2, 29), ttExpense, 0, 3, 99);
     AddTransaction(QDate(2024, 3, 1), ttExpense, 0, 4, food);
     dm->UpdateMonth(QDate(2024, 2, 17));
-    EXPECT_EQ(dm->FromDate, QDate(2024, 2, 1));
-    EXPECT_EQ(dm->ToDate, QDate(2024, 3, 1));
+    EXPECT_EQ(dm->Period().FromDate, QDate(2024, 2, 1));
+    EXPECT_EQ(dm->Period().ToDate, QDate(2024, 3, 1));
     dm->RefreshTransactions(last);
-    const TMemoryTable& t = *dm->tmTransactions;
+    const TMemoryTable& t = *dm->tmTransactions();
     EXPECT_EQ(Ids(t), QList<qint64>({first, last}));
     EXPECT_EQ(t.AsInteger(QStringLiteral("tid")), last);
     EXPECT_EQ(t.AsText(QStringLiteral("name")), QString()); // stale category key: no name
@@ -48,13 +48,13 @@ TEST_F(TransactionsTest, DayPeriods) {
     AddTransaction(QDate(2024, 3, 5), ttExpense, 0, 1, 0);
     dm->UpdateDays(QDate(2024, 3, 4), QDate());
     dm->RefreshTransactions();
-    EXPECT_EQ(dm->tmTransactions->RecordCount(), 1);
+    EXPECT_EQ(dm->tmTransactions()->RecordCount(), 1);
     dm->UpdateDays(QDate(2024, 3, 4), QDate(2024, 3, 5));
     dm->RefreshTransactions();
-    EXPECT_EQ(dm->tmTransactions->RecordCount(), 2);
+    EXPECT_EQ(dm->tmTransactions()->RecordCount(), 2);
     dm->UpdateDays(QDate(2024, 3, 5), QDate(2024, 3, 4));
     dm->RefreshTransactions();
-    EXPECT_EQ(dm->tmTransactions->RecordCount(), 0);
+    EXPECT_EQ(dm->tmTransactions()->RecordCount(), 0);
 }
 
 TEST_F(TransactionsTest, TypeNormalisation) {
@@ -92,7 +92,7 @@ TEST_F(TransactionsTest, StoreReadUpdateAndDelete) {
     t.Reference = QStringLiteral("REF-1");
     const int tid = dm->AddTransactionToDB(t);
     ASSERT_GT(tid, 0);
-    EXPECT_TRUE(dm->Dirty);
+    EXPECT_TRUE(dm->Dirty());
     TTransaction back;
     ASSERT_TRUE(dm->GetTransactionData(tid, back));
     EXPECT_EQ(back.Notes.size(), 200);
@@ -220,13 +220,13 @@ TEST_F(TransactionsTest, SearchFilter) {
     };
     for (const Case& cs : cases) {
         dm->SetViewFilter(veTransactions, cs.filter);
-        EXPECT_EQ(Ids(*dm->tmTransactions), cs.ids) << cs.filter.toStdString();
+        EXPECT_EQ(Ids(*dm->tmTransactions()), cs.ids) << cs.filter.toStdString();
     }
     EXPECT_TRUE(Tdm::TestFilter(QStringLiteral("ries_@_"), QStringLiteral("Groceries"), QString(), 0, 0));
     // A reload keeps the filter.
     dm->SetViewFilter(veTransactions, QStringLiteral("gift"));
     dm->RefreshTransactions();
-    EXPECT_EQ(Ids(*dm->tmTransactions), QList<qint64>({c}));
+    EXPECT_EQ(Ids(*dm->tmTransactions()), QList<qint64>({c}));
 }
 
 TEST_F(TransactionsTest, SortLocateAndNeighbours) {
@@ -236,7 +236,7 @@ TEST_F(TransactionsTest, SortLocateAndNeighbours) {
     dm->UpdateMonth(QDate(2024, 3, 1));
     dm->SortMemoryDataset(QStringLiteral("outflow"), true);
     dm->RefreshTransactions();
-    TMemoryTable& t = *dm->tmTransactions;
+    TMemoryTable& t = *dm->tmTransactions();
     EXPECT_EQ(Ids(t), QList<qint64>({a, c, b}));
     ASSERT_TRUE(dm->LocateDate(QDate(2024, 3, 2)));
     EXPECT_EQ(t.AsInteger(QStringLiteral("tid")), b);
@@ -258,7 +258,7 @@ TEST_F(TransactionsTest, CategoryChangeOfTheSelectedRow) {
     dm->UpdateMonth(QDate(2024, 3, 1));
     dm->RefreshTransactions(tid);
     dm->UpdateTransactionCategory(food);
-    EXPECT_EQ(dm->tmTransactions->AsText(QStringLiteral("name")), QStringLiteral("Food"));
+    EXPECT_EQ(dm->tmTransactions()->AsText(QStringLiteral("name")), QStringLiteral("Food"));
     TTransaction back;
     ASSERT_TRUE(dm->GetTransactionData(tid, back));
     EXPECT_EQ(back.Category, food);
@@ -284,15 +284,15 @@ TEST_F(TransactionsTest, GridDeletionAsksFirst) {
     AddTransaction(QDate(2024, 3, 1), ttExpense, 0, 5, 0);
     dm->UpdateMonth(QDate(2024, 3, 1));
     dm->RefreshTransactions();
-    dm->Dirty = false;
+    dm->SetDirty(false);
     ScriptedPrompt prompt;
     prompt.QueueAnswer(idbutton::NO);
-    EXPECT_FALSE(dm->DeleteMemoryRow(dm->tmTransactions.get()));
-    EXPECT_EQ(dm->tmTransactions->RecordCount(), 1);
+    EXPECT_FALSE(dm->DeleteMemoryRow(dm->tmTransactions()));
+    EXPECT_EQ(dm->tmTransactions()->RecordCount(), 1);
     prompt.QueueAnswer(idbutton::YES);
-    EXPECT_TRUE(dm->DeleteMemoryRow(dm->tmTransactions.get()));
-    EXPECT_EQ(dm->tmTransactions->RecordCount(), 0);
-    EXPECT_TRUE(dm->Dirty);
+    EXPECT_TRUE(dm->DeleteMemoryRow(dm->tmTransactions()));
+    EXPECT_EQ(dm->tmTransactions()->RecordCount(), 0);
+    EXPECT_TRUE(dm->Dirty());
     EXPECT_EQ(prompt.messages,
               QStringList({QStringLiteral("Delete this record?"), QStringLiteral("Delete this record?")}));
 }
@@ -308,8 +308,8 @@ TEST(TransactionsNoFile, OperationsDoNothingWithoutABudgetFile) {
     dm.RefreshActualTotals();
     EXPECT_EQ(dm.GetInitialRunningTotal(QDate(2024, 1, 1)), 0);
     dm.LoadCategories();
-    EXPECT_EQ(dm.CategoriesExpense.size(), 2);
-    EXPECT_FALSE(dm.Dirty);
+    EXPECT_EQ(dm.CategoriesExpense().size(), 2);
+    EXPECT_FALSE(dm.Dirty());
 }
 
 // Every write of a transaction or a schedule refuses an amount that is no finite number within the
@@ -357,7 +357,7 @@ TEST_F(TransactionsTest, AmountsThatAreNoNumberWithinTheRangeAreRefusedAtEveryWr
          [&](double v) {
              dm->RefreshRecurring();
              TSchedule s;
-             ASSERT_TRUE(dm->tmSchedule->Locate(QStringLiteral("atid"), atid));
+             ASSERT_TRUE(dm->tmSchedule()->Locate(QStringLiteral("atid"), atid));
              ASSERT_TRUE(dm->FillSchedule(s));
              s.AmountOut = v;
              dm->UpdateScheduleInDB(s);
@@ -416,7 +416,7 @@ TEST_F(TransactionsTest, StoredAmountsBeyondTheRangeAreShownButNeverStoredAgain)
                         "VALUES ('2024-03-14', 0, -9223372036854775807 - 1, 0, 2, 0)"));
     dm->UpdateMonth(QDate(2024, 3, 1));
     dm->RefreshTransactions();
-    TMemoryTable& t = *dm->tmTransactions;
+    TMemoryTable& t = *dm->tmTransactions();
     ASSERT_EQ(t.RecordCount(), 2);
     EXPECT_EQ(t.DisplayText(0, t.FieldIndex(QStringLiteral("inflow"))),
               display::FormatUnits(display::AmountFormat(), LLONG_MIN));

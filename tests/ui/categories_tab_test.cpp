@@ -90,7 +90,7 @@ protected:
     }
     // The summary row of a category, -1 when not shown.
     int SummaryRow(int catid) const {
-        const TMemoryTable& t = *dm->quCategories;
+        const TMemoryTable& t = *dm->quCategories();
         for (int row = 0; row < t.RecordCount(); ++row) {
             if (t.Value(row, QStringLiteral("catid")).toInt() == catid)
                 return row;
@@ -173,8 +173,8 @@ TEST_F(CategoriesTabTest, DeletingAnUnusedCategoryAsksByNameAndSelectsTheNeighbo
     dm->LocateCategory(car);
     const int carRow = SummaryRow(car);
     const int neighbour =
-        dm->quCategories
-            ->Value(carRow + 1 < dm->quCategories->RecordCount() ? carRow + 1 : carRow - 1, QStringLiteral("catid"))
+        dm->quCategories()
+            ->Value(carRow + 1 < dm->quCategories()->RecordCount() ? carRow + 1 : carRow - 1, QStringLiteral("catid"))
             .toInt();
     tab->DeleteCategoryById(car);
     EXPECT_EQ(dm->GetCategoryById(0, car), nullptr);
@@ -298,7 +298,7 @@ TEST_F(CategoriesTabTest, NewCategoryIsSelectedInTheSummary) {
         dlg->btOk->click();
     });
     tab->NewCategory(ctIncomeCategory);
-    const int key = dm->quCategories->AsInteger(QStringLiteral("catid"));
+    const int key = dm->quCategories()->AsInteger(QStringLiteral("catid"));
     EXPECT_EQ(dm->GetCategoryNameById(0, key), QStringLiteral("Interest"));
     EXPECT_GE(SummaryRow(key), 0);
 }

@@ -321,7 +321,7 @@ void TCategoriesTab::BuildGridMenu() {
 }
 
 void TCategoriesTab::SetupSummaryGrid() {
-    TQueryTable* summary = FDm.quCategories.get();
+    TQueryTable* summary = FDm.quCategories();
     grCategories->SetTable(summary);
     grCategories->SetCategoryOfRow([this](int row) -> const TCategory* {
         const TMemoryTable* table = grCategories->Table();
@@ -343,7 +343,7 @@ void TCategoriesTab::SetupSummaryGrid() {
         if (table && index.row() < table->RecordCount() &&
             !FDm.GetCategoryById(0, table->Value(index.row(), QStringLiteral("catid")).toInt())) {
             if (name == QStringLiteral("name") && option.text.isEmpty())
-                option.text = FDm.Texts.Unknown;
+                option.text = FDm.Texts().Unknown;
             else if (name == QStringLiteral("ctypeid") && option.text.isEmpty())
                 option.text = FDm.GetCTypeIdName(ctExpenseCategory);
         }
@@ -373,14 +373,14 @@ void TCategoriesTab::SetupSummaryGrid() {
 }
 
 void TCategoriesTab::SetupTransCatGrid() {
-    TQueryTable* trans = FDm.quTransCat.get();
+    TQueryTable* trans = FDm.quTransCat();
     grTransCat->SetTable(trans);
     grTransCat->SetMultiSelect(true);
     ArrangeColumns(*grTransCat, kTransCatColumns);
     grTransCat->SetFillColumn(QStringLiteral("notes"));
     connect(grTransCat, &TDataGrid::rowDoubleClicked, this, [this](int) {
-        if (FDm.CheckConnection() && FDm.quTransCat->AsInteger(QStringLiteral("tid")) > 0)
-            FHost.EditCurrentTransaction(*FDm.quTransCat);
+        if (FDm.CheckConnection() && FDm.quTransCat()->AsInteger(QStringLiteral("tid")) > 0)
+            FHost.EditCurrentTransaction(*FDm.quTransCat());
     });
     connect(grTransCat, &TDataGrid::deleteKeyReleased, this, [this] { DeleteTransCat(); });
 }
@@ -422,7 +422,7 @@ void TCategoriesTab::SetChartWidth(int w) {
 }
 
 int TCategoriesTab::SelectedCategoryId() const {
-    const TQueryTable& summary = *FDm.quCategories;
+    const TQueryTable& summary = *FDm.quCategories();
     if (!summary.Active() || summary.CurrentRow() < 0)
         return -1;
     return static_cast<int>(summary.AsInteger(QStringLiteral("catid")));
@@ -451,7 +451,7 @@ void TCategoriesTab::EditCategoryById(int Id) {
     }
     // A copy: storing it reloads the data module's lists, which frees their records.
     TCategory T = *existing;
-    if (TfmCategory::GetCategory(T, FDm.Categories, FDm.CategoryGroups, false, window()) != TfmCategory::mrSave)
+    if (TfmCategory::GetCategory(T, FDm.Categories(), FDm.CategoryGroups(), false, window()) != TfmCategory::mrSave)
         return;
     try {
         FDm.UpdateCategory(T);
@@ -482,7 +482,7 @@ void TCategoriesTab::DeleteCategoryById(int catid) {
     if (replacement >= 0)
         selectKey = replacement;
     else if (FHost.IsCategoriesTabActive())
-        selectKey = FDm.GetNeighbor(FDm.quCategories.get(), QStringLiteral("catid"));
+        selectKey = FDm.GetNeighbor(FDm.quCategories(), QStringLiteral("catid"));
     try {
         FDm.DeleteCategory(catid);
     } catch (const std::exception& e) {
@@ -495,7 +495,7 @@ void TCategoriesTab::DeleteCategoryById(int catid) {
 }
 
 void TCategoriesTab::ShowTransactionsOfCategory(int range) {
-    if (!FHost.HasCategoryTransactionView() || !FDm.quCategories->Active())
+    if (!FHost.HasCategoryTransactionView() || !FDm.quCategories()->Active())
         return;
     const int catid = SelectedCategoryId();
     if (catid >= 0)
@@ -505,8 +505,8 @@ void TCategoriesTab::ShowTransactionsOfCategory(int range) {
 void TCategoriesTab::grCategoriesDblClick(int row) {
     if (row < 0 || !FDm.CheckConnection())
         return;
-    const TQueryTable& summary = *FDm.quCategories;
-    const QString field = FDm.quCategories->columnCount() > 0 ? grCategories->FieldName(FDblClickColumn) : QString();
+    const TQueryTable& summary = *FDm.quCategories();
+    const QString field = FDm.quCategories()->columnCount() > 0 ? grCategories->FieldName(FDblClickColumn) : QString();
     const int index = summary.FieldIndex(field);
     const bool nameCell = field.compare(QStringLiteral("name"), Qt::CaseInsensitive) == 0;
     // The figures lead to the transaction view; without it a double-click on them does nothing.
@@ -528,7 +528,7 @@ void TCategoriesTab::SummaryRowChanged() {
         FHost.ClearCategoryChart();
         return;
     }
-    const TQueryTable& summary = *FDm.quCategories;
+    const TQueryTable& summary = *FDm.quCategories();
     FHost.ShowCategoryChart(summary.IsEmpty() ? -1 : SelectedCategoryId());
     if (FHost.IsCategoriesTabActive() && !summary.IsEmpty() && summary.CurrentRow() >= 0)
         FHost.SelectQuickEntryCategory(static_cast<int>(summary.AsInteger(QStringLiteral("ctypeid"))),
@@ -538,7 +538,7 @@ void TCategoriesTab::SummaryRowChanged() {
 void TCategoriesTab::RefreshCategoriesView(int lastCategory) {
     grTransCat->ClearRowSelection();
     int key = lastCategory;
-    if (FHost.IsCategoriesTabActive() && FDm.quCategories->Active())
+    if (FHost.IsCategoriesTabActive() && FDm.quCategories()->Active())
         key = SelectedCategoryId();
     FDm.RefreshCategories(key);
 }
@@ -546,8 +546,8 @@ void TCategoriesTab::RefreshCategoriesView(int lastCategory) {
 // ---- transactions of the category ---------------------------------------------------------------
 
 void TCategoriesTab::EditTransCat() {
-    if (FDm.CheckConnection() && FDm.quTransCat->CurrentRow() >= 0)
-        FHost.EditCurrentTransaction(*FDm.quTransCat);
+    if (FDm.CheckConnection() && FDm.quTransCat()->CurrentRow() >= 0)
+        FHost.EditCurrentTransaction(*FDm.quTransCat());
 }
 
 void TCategoriesTab::DeleteTransCat() {
@@ -557,7 +557,7 @@ void TCategoriesTab::DeleteTransCat() {
 
 void TCategoriesTab::FillSetCategoryMenu(QMenu* menu) {
     menu->clear();
-    const TQueryTable& summary = *FDm.quCategories;
+    const TQueryTable& summary = *FDm.quCategories();
     int code = summary.CurrentRow() >= 0 ? static_cast<int>(summary.AsInteger(QStringLiteral("ctypeid"))) : 0;
     if (code != ctExpenseCategory && code != ctIncomeCategory)
         code = ctExpenseCategory;

@@ -51,13 +51,13 @@ TTransactionsTab::TTransactionsTab(TfmMain& main, Tdm& dm, QWidget* parent) : QW
     }
 
     grTransactions = new TDataGrid(QStringLiteral("grTransactions"), this);
-    grTransactions->SetTable(dm.tmTransactions.get());
+    grTransactions->SetTable(dm.tmTransactions());
     grTransactions->SetSearchBox(edSearchTransactions);
     grTransactions->SetFillColumn(QStringLiteral("notes"));
     grTransactions->SetUserSortHandler(
         [this](const QString& field, bool descending) { FDm.SortMemoryDataset(field, descending); });
     grTransactions->SetCategoryOfRow([this](int row) -> const TCategory* {
-        const int catid = static_cast<int>(FDm.tmTransactions->Value(row, QStringLiteral("catid")).toLongLong());
+        const int catid = static_cast<int>(FDm.tmTransactions()->Value(row, QStringLiteral("catid")).toLongLong());
         return catid > 0 ? FDm.GetCategoryById(0, catid) : nullptr;
     });
     grTransactions->SetCellParams(
@@ -141,7 +141,7 @@ TTransactionsTab::TTransactionsTab(TfmMain& main, Tdm& dm, QWidget* parent) : QW
     connect(btNew, &QAction::triggered, &FMain, &TfmMain::NewTransaction);
     connect(btEdit, &QAction::triggered, this, [this] {
         if (FDm.CheckConnection())
-            FMain.EditCurrentTransaction(*FDm.tmTransactions);
+            FMain.EditCurrentTransaction(*FDm.tmTransactions());
     });
     connect(btDelete, &QAction::triggered, this, [this] {
         if (FDm.CheckConnection())
@@ -179,7 +179,7 @@ void TTransactionsTab::SetPeriod(const QString& text, bool singleDay) {
 }
 
 void TTransactionsTab::CellParams(const QModelIndex& index, QStyleOptionViewItem& option) const {
-    const TMemoryTable& table = *FDm.tmTransactions;
+    const TMemoryTable& table = *FDm.tmTransactions();
     if (table.Value(index.row(), QStringLiteral("atid")).toLongLong() > 0)
         option.font.setItalic(true);
     if (grTransactions->FieldName(index.column()) != QStringLiteral("name"))
@@ -198,7 +198,7 @@ void TTransactionsTab::CellParams(const QModelIndex& index, QStyleOptionViewItem
 
 void TTransactionsTab::BuildChangeCategoryMenu() {
     mnChangeCategory->clear();
-    const TMemoryTable& table = *FDm.tmTransactions;
+    const TMemoryTable& table = *FDm.tmTransactions();
     int code = table.CurrentRow() >= 0 ? static_cast<int>(table.AsInteger(QStringLiteral("typeid"))) : 1;
     if (code == 3)
         code = 1;
