@@ -4,6 +4,8 @@
 
 #include <QFileInfo>
 
+#include <cstdio>
+
 namespace {
 const QString kLaunches = QStringLiteral("launches");
 const QString kLastTransaction = QStringLiteral("_LastTransaction");
@@ -25,6 +27,13 @@ Tdm::Tdm(ITdmHost* host, const QString& settingsFile)
     FReports.quInitialRunning = CreateInitialRunningDataSet();
     FReports.quExpensesPieChart = std::make_unique<TQueryTable>();
     WireBudgetViews(); // master-detail and filters of the tables above
+}
+
+int Tdm::Ask(const QString& text, int flags) const {
+    if (FHost)
+        return FHost->MessageBox(text, flags, QString());
+    std::fputs(qPrintable(text + QLatin1Char('\n')), stderr);
+    return (flags & mb::BUTTONMASK) == mb::YESNO ? idbutton::NO : idbutton::OK;
 }
 
 Tdm::~Tdm() {

@@ -369,6 +369,9 @@ public:
     TQueryTable* quExpensesPieChart() const { return FReports.quExpensesPieChart.get(); }
 
 private:
+    // Shows text to the user through the host (message-box flags of app/user_prompt.h) and returns the
+    // button pressed. Without a host the text goes to stderr and a question is answered No.
+    int Ask(const QString& text, int flags) const;
     void BindParams(store::Statement& st, const TParams& params) const;
     // (data_module_connection.cpp, data_module_backup.cpp)
     void RemoveStaleCopies();

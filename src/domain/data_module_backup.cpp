@@ -150,7 +150,7 @@ bool Tdm::DoBackup(bool mandatory, QString* copyName) {
 
     QString error;
     if (!CopyBudgetFile(FBudgetFiles.Current()->FileName, name, false, &error)) {
-        ShowMessageBox(dmtext::BackupFailed.arg(name, error), mb::ICONERROR);
+        Ask(dmtext::BackupFailed.arg(name, error), mb::ICONERROR);
         return false;
     }
     // Old copies go only once the new one exists, so a failed backup never costs an old one.
@@ -188,7 +188,7 @@ bool Tdm::CompactDatabase() {
         db.Open(p, PasswordFor(p));
         db.Vacuum();
     } catch (const store::DbError& e) {
-        ShowMessageBox(dmtext::CompactFailed.arg(e.message()), mb::ICONINFORMATION);
+        Ask(dmtext::CompactFailed.arg(e.message()), mb::ICONINFORMATION);
         return false;
     }
     return true;
@@ -207,7 +207,7 @@ bool Tdm::BackupCompactDatabase(const QString& DBFrom, const QString& DBTo) {
         return true;
     } catch (const store::DbError& e) {
         QFile::remove(DBTo);
-        ShowMessageBox(e.message(), mb::ICONINFORMATION);
+        Ask(e.message(), mb::ICONINFORMATION);
         return false;
     }
 }
@@ -215,11 +215,11 @@ bool Tdm::BackupCompactDatabase(const QString& DBFrom, const QString& DBTo) {
 bool Tdm::RestoreDatabase(const QString& aBackup, const QString& aDBFileName) {
     DBConnectionClose();
     if (!QFileInfo::exists(aBackup)) {
-        ShowMessageBox(dmtext::RestoreSourceMissing.arg(aBackup), mb::ICONERROR);
+        Ask(dmtext::RestoreSourceMissing.arg(aBackup), mb::ICONERROR);
         return false;
     }
     if (!LooksLikeBudgetFile(aBackup)) {
-        ShowMessageBox(dmtext::RestoreSourceNotBudget.arg(aBackup), mb::ICONERROR);
+        Ask(dmtext::RestoreSourceNotBudget.arg(aBackup), mb::ICONERROR);
         return false;
     }
     const QString p = aDBFileName;
@@ -238,7 +238,7 @@ bool Tdm::RestoreDatabase(const QString& aBackup, const QString& aDBFileName) {
             lock.emplace(holder);
         } catch (const store::DbError& e) {
             if (e.kind() == store::DbError::Kind::Busy || e.kind() == store::DbError::Kind::FileReplaced) {
-                ShowMessageBox(dmtext::RestoreFailed.arg(e.message()), mb::ICONERROR);
+                Ask(dmtext::RestoreFailed.arg(e.message()), mb::ICONERROR);
                 return false;
             }
             holder.Close();
@@ -250,7 +250,7 @@ bool Tdm::RestoreDatabase(const QString& aBackup, const QString& aDBFileName) {
 
     QString error;
     if (!store::CopyFileNoReplace(aBackup, incoming, &error)) {
-        ShowMessageBox(dmtext::RestoreFailed.arg(error), mb::ICONERROR);
+        Ask(dmtext::RestoreFailed.arg(error), mb::ICONERROR);
         return false;
     }
     // The former file keeps a second name while the restored one takes its place in one rename,
@@ -258,7 +258,7 @@ bool Tdm::RestoreDatabase(const QString& aBackup, const QString& aDBFileName) {
     const bool hadFile = QFileInfo::exists(p);
     if (hadFile && !store::LinkOrRenameFile(p, old, &error)) {
         QFile::remove(incoming);
-        ShowMessageBox(dmtext::RestoreFailed.arg(error), mb::ICONERROR);
+        Ask(dmtext::RestoreFailed.arg(error), mb::ICONERROR);
         return false;
     }
     if (!store::MoveFileReplacing(incoming, p, &error)) {
@@ -267,7 +267,7 @@ bool Tdm::RestoreDatabase(const QString& aBackup, const QString& aDBFileName) {
             store::MoveFileReplacing(old, p);
         else
             QFile::remove(old);
-        ShowMessageBox(dmtext::RestoreFailed.arg(error), mb::ICONERROR);
+        Ask(dmtext::RestoreFailed.arg(error), mb::ICONERROR);
         return false;
     }
     lock.reset();
@@ -283,7 +283,7 @@ bool Tdm::SaveDatabaseCopyTo(const QString& aFileName) {
     DBConnectionClose();
     const QString source = FBudgetFiles.Current()->FileName;
     if (SameFile(source, aFileName)) {
-        ShowMessageBox(dmtext::CopyToSelf, mb::ICONERROR);
+        Ask(dmtext::CopyToSelf, mb::ICONERROR);
         return false;
     }
     if (QFileInfo::exists(aFileName) && !store::MoveToTrash(aFileName))
@@ -292,7 +292,7 @@ bool Tdm::SaveDatabaseCopyTo(const QString& aFileName) {
         return false;
     QString error;
     if (!CopyBudgetFile(source, aFileName, true, &error)) {
-        ShowMessageBox(dmtext::CopyFailed.arg(error), mb::ICONERROR);
+        Ask(dmtext::CopyFailed.arg(error), mb::ICONERROR);
         return false;
     }
     return true;

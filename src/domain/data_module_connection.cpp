@@ -13,7 +13,7 @@ bool Tdm::CreateDataBaseFile(const QString& filename, const QString& key) {
         store::Database::CreateEmpty(filename, key);
         return true;
     } catch (const store::DbError& e) {
-        if (ShowMessageBox(dmtext::CreateFileFailed.arg(e.message()), mb::YESNO | mb::ICONWARNING) == idbutton::YES)
+        if (Ask(dmtext::CreateFileFailed.arg(e.message()), mb::YESNO | mb::ICONWARNING) == idbutton::YES)
             throw;
         return false;
     }
@@ -35,7 +35,7 @@ void Tdm::LoadDatabase() {
         } catch (const store::DbError& e) {
             FLastOpenPasswordFailed = e.IsPasswordFailed();
             if (!FLastOpenPasswordFailed) {
-                ShowMessageBox(e.message(), mb::ICONINFORMATION);
+                Ask(e.message(), mb::ICONINFORMATION);
                 break;
             }
             QString typed;
@@ -53,14 +53,14 @@ void Tdm::LoadDatabase() {
         const store::TBudgetFileKind kind = store::ClassifyBudgetFile(*dbConnection);
         if (kind == store::TBudgetFileKind::Foreign) {
             DBConnectionClose();
-            ShowMessageBox(dmtext::NotABudgetFile.arg(fileName), mb::ICONERROR);
+            Ask(dmtext::NotABudgetFile.arg(fileName), mb::ICONERROR);
             return;
         }
         if (FReadOnly) {
             if (kind == store::TBudgetFileKind::EmptyDatabase ||
                 !store::TSqliteDBSchema(*dbConnection).IsUpToDate(*Schema)) {
                 DBConnectionClose();
-                ShowMessageBox(dmtext::NotUpToDate.arg(fileName), mb::ICONERROR);
+                Ask(dmtext::NotUpToDate.arg(fileName), mb::ICONERROR);
             }
             return;
         }
@@ -68,7 +68,7 @@ void Tdm::LoadDatabase() {
         CheckDatabase();
     } catch (const store::DbError& e) {
         DBConnectionClose();
-        ShowMessageBox(dmtext::UpgradeFailed.arg(fileName, e.message()), mb::ICONERROR);
+        Ask(dmtext::UpgradeFailed.arg(fileName, e.message()), mb::ICONERROR);
     }
 }
 
@@ -163,7 +163,7 @@ bool Tdm::SetDBPassword(const QString& newpass) {
         QFile::remove(temp);
         QFile::remove(temp + QStringLiteral("-journal"));
         DBConnectionClose();
-        ShowMessageBox(dmtext::PasswordFailed.arg(e.message()), mb::ICONINFORMATION);
+        Ask(dmtext::PasswordFailed.arg(e.message()), mb::ICONINFORMATION);
         return false;
     }
     password = newpass;

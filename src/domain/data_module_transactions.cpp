@@ -517,7 +517,7 @@ int Tdm::GetNeighbor(TMemoryTable* D, const QString& aField) {
 bool Tdm::DeleteMemoryRow(TMemoryTable* D) {
     if (!D || D->CurrentRow() < 0)
         return false;
-    if (ShowMessageBox(FTexts.DeleteThisRecord, mb::YESNO | mb::ICONQUESTION) != idbutton::YES)
+    if (Ask(FTexts.DeleteThisRecord, mb::YESNO | mb::ICONQUESTION) != idbutton::YES)
         return false;
     D->DeleteCurrentRow();
     FDirty = true;

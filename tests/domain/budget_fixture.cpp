@@ -3,7 +3,7 @@
 void BudgetTest::SetUp() {
     ASSERT_TRUE(dir.isValid());
     fileName = dir.filePath(QStringLiteral("budget.qfdb"));
-    dm = std::make_unique<Tdm>(nullptr, dir.filePath(QStringLiteral("quillfen.ini")));
+    dm = std::make_unique<Tdm>(&host, dir.filePath(QStringLiteral("quillfen.ini")));
     ASSERT_TRUE(dm->CreateDataBaseFile(fileName));
     dm->SetCurrentBudgetFile(dm->AppendBudgetFile(std::make_unique<TBudgetFile>(fileName, QStringLiteral("test"))));
     dm->LoadDatabase();

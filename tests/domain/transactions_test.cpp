@@ -285,7 +285,7 @@ TEST_F(TransactionsTest, GridDeletionAsksFirst) {
     dm->UpdateMonth(QDate(2024, 3, 1));
     dm->RefreshTransactions();
     dm->SetDirty(false);
-    ScriptedPrompt prompt;
+    ScriptedPrompt& prompt = host.prompt;
     prompt.QueueAnswer(idbutton::NO);
     EXPECT_FALSE(dm->DeleteMemoryRow(dm->tmTransactions()));
     EXPECT_EQ(dm->tmTransactions()->RecordCount(), 1);
@@ -295,6 +295,17 @@ TEST_F(TransactionsTest, GridDeletionAsksFirst) {
     EXPECT_TRUE(dm->Dirty());
     EXPECT_EQ(prompt.messages,
               QStringList({QStringLiteral("Delete this record?"), QStringLiteral("Delete this record?")}));
+}
+
+TEST_F(TransactionsTest, QuestionsGoToTheHostNotToTheProcessPrompt) {
+    AddTransaction(QDate(2024, 3, 2), ttExpense, 0, 1, 0);
+    dm->UpdateMonth(QDate(2024, 3, 1));
+    dm->RefreshTransactions();
+    ScriptedPrompt processPrompt; // installed over the host's
+    host.prompt.QueueAnswer(idbutton::NO);
+    EXPECT_FALSE(dm->DeleteMemoryRow(dm->tmTransactions()));
+    EXPECT_EQ(host.prompt.messages, QStringList{QStringLiteral("Delete this record?")});
+    EXPECT_TRUE(processPrompt.messages.isEmpty());
 }
 
 TEST(TransactionsNoFile, OperationsDoNothingWithoutABudgetFile) {
