@@ -183,25 +183,25 @@ void TCliApp::OpenBudget() {
     const bool withPassword = FOptions.contains(QStringLiteral("password-file"));
     const QString password = withPassword ? ReadPasswordFile(Option(QStringLiteral("password-file"))) : QString();
     FDm = std::make_unique<Tdm>(&FHost);
-    FDm->ReadOnly = Flag(QStringLiteral("dry-run"));
+    FDm->SetReadOnly(Flag(QStringLiteral("dry-run")));
     FDm->UsePassword(password);
     const QString budget = Option(QStringLiteral("budget"));
-    if (budget.isEmpty() && FDm->ReadOnly) {
+    if (budget.isEmpty() && FDm->ReadOnly()) {
         const QString name = FDm->GetDefaultBudgetFileName();
         if (name.isEmpty() || !QFileInfo::exists(name))
             throw TCliError(QStringLiteral("no budget file to open (a dry run creates none); name one with --budget"));
-        FDm->CurrentBudgetFile = BudgetFileEntry(name);
+        FDm->SetCurrentBudgetFile(BudgetFileEntry(name));
     } else if (budget.isEmpty()) {
-        FDm->CurrentBudgetFile = FDm->GetBudgetFileToLoad();
+        FDm->SetCurrentBudgetFile(FDm->GetBudgetFileToLoad());
     } else {
         const QString path = QFileInfo(budget).absoluteFilePath();
         if (!QFileInfo::exists(path) && !FDm->CreateDataBaseFile(path, password))
             throw TCliError(QStringLiteral("cannot create the budget file %1").arg(path));
-        FDm->CurrentBudgetFile = BudgetFileEntry(path);
+        FDm->SetCurrentBudgetFile(BudgetFileEntry(path));
     }
-    if (!FDm->CurrentBudgetFile)
+    if (!FDm->CurrentBudgetFile())
         throw TCliError(QStringLiteral("no budget file to open; name one with --budget"));
-    const QString file = FDm->CurrentBudgetFile->FileName;
+    const QString file = FDm->CurrentBudgetFile()->FileName;
     // A password for a plain file would be ignored, and the script would believe the file protected.
     if (!password.isEmpty() && store::Database::LooksLikePlainDatabase(file))
         throw TCliError(QStringLiteral("%1 is not protected by a password; to protect it use set-password").arg(file));
@@ -220,7 +220,7 @@ void TCliApp::OpenBudget() {
 TBudgetFile* TCliApp::BudgetFileEntry(const QString& path) {
     FDm->LoadBudgetFiles();
     const QString canonical = QFileInfo(path).canonicalFilePath();
-    for (const auto& entry : FDm->BudgetFiles)
+    for (const auto& entry : FDm->BudgetFiles())
         if (entry->FileName == path ||
             (!canonical.isEmpty() && QFileInfo(entry->FileName).canonicalFilePath() == canonical))
             return entry.get();
@@ -334,7 +334,7 @@ void TCliApp::List() {
         FDm->UpdateDays(from, to);
     }
     FDm->RefreshTransactions();
-    Print(*FDm->tmTransactions,
+    Print(*FDm->tmTransactions(),
           {QStringLiteral("tid"), QStringLiteral("tdate"), QStringLiteral("name"), QStringLiteral("notes"),
            QStringLiteral("inflow"), QStringLiteral("outflow"), QStringLiteral("atid"), QStringLiteral("catid"),
            QStringLiteral("typeid"), QStringLiteral("reference"), QStringLiteral("account")});
@@ -345,10 +345,10 @@ void TCliApp::Summary() {
     FDm->RefreshCategories();
     if (Flag(QStringLiteral("twelve-months"))) {
         // The same summary with the longer range of the twelve-month report.
-        FDm->RefreshParameter(*FDm->quCategories, ":from_date", FDm->quLast12MonthsReport->Param(":from_date"));
-        FDm->OpenReportDataSet(*FDm->quCategories);
+        FDm->RefreshParameter(*FDm->quCategories(), ":from_date", FDm->quLast12MonthsReport()->Param(":from_date"));
+        FDm->OpenReportDataSet(*FDm->quCategories());
     }
-    Print(*FDm->quCategories,
+    Print(*FDm->quCategories(),
           {QStringLiteral("catid"), QStringLiteral("ctypeid"), QStringLiteral("groupname"), QStringLiteral("name"),
            QStringLiteral("tcount"), QStringLiteral("inflow"), QStringLiteral("outflow"), QStringLiteral("inflowYTD"),
            QStringLiteral("outflowYTD"), QStringLiteral("YTDNet")});
@@ -359,10 +359,11 @@ void TCliApp::Totals() {
     FDm->RefreshActualTotals();
     FDm->RefreshExpectedTotals();
     const auto amount = [](double v) { return display::PlainAmount(display::ShownUnits(v)); };
-    PrintRows({QStringLiteral("TotalIn"), QStringLiteral("TotalOut"), QStringLiteral("NetIncome"),
-               QStringLiteral("RunningTotal"), QStringLiteral("ExpectedIn"), QStringLiteral("ExpectedOut")},
-              {{amount(FDm->TotalIn), amount(FDm->TotalOut), amount(FDm->NetIncome), amount(FDm->RunningTotal),
-                amount(FDm->ExpectedIn), amount(FDm->ExpectedOut)}});
+    PrintRows(
+        {QStringLiteral("TotalIn"), QStringLiteral("TotalOut"), QStringLiteral("NetIncome"),
+         QStringLiteral("RunningTotal"), QStringLiteral("ExpectedIn"), QStringLiteral("ExpectedOut")},
+        {{amount(FDm->Period().TotalIn), amount(FDm->Period().TotalOut), amount(FDm->Period().NetIncome),
+          amount(FDm->Period().RunningTotal), amount(FDm->Period().ExpectedIn), amount(FDm->Period().ExpectedOut)}});
 }
 
 void TCliApp::Due(bool store) {
@@ -405,7 +406,7 @@ void TCliApp::ExportCsv() {
     try {
         if (Flag(QStringLiteral("summary"))) {
             FDm->RefreshCategories();
-            FDm->ExportCategoriesSummaryToFile(FDm->FromDate, part);
+            FDm->ExportCategoriesSummaryToFile(FDm->Period().FromDate, part);
         } else {
             FDm->RefreshTransactions();
             FDm->ExportTransactionsToFile(part);
@@ -467,7 +468,7 @@ void TCliApp::Print(const TMemoryTable& table, const QStringList& fields) {
 void TCliApp::PrintRows(const QStringList& header, const QList<QStringList>& rows) {
     QTextStream out(stdout);
     if (Flag(QStringLiteral("csv"))) {
-        FDm->CsvListSeparator = u',';
+        FDm->SetCsvListSeparator(u',');
         out << header.join(u',') << '\n';
         for (const QStringList& row : rows) {
             QStringList cells;

@@ -164,7 +164,7 @@ void TCliApp::Import() {
     options.DateFormat = FOptions.contains(QStringLiteral("date-order"))
                              ? cli_import::DateFormatForOrder(Option(QStringLiteral("date-order")))
                              : TDateHelper::GetDateFormatByIndex(
-                                   FDm->Storage->ReadInteger(QStringLiteral("Import/QIFDateFormat"), 0) != 0 ? 1 : 0);
+                                   FDm->Storage()->ReadInteger(QStringLiteral("Import/QIFDateFormat"), 0) != 0 ? 1 : 0);
     if (FOptions.contains(QStringLiteral("csv-separator")))
         options.Separator = cli_import::ParseSeparator(Option(QStringLiteral("csv-separator")));
     if (FOptions.contains(QStringLiteral("csv-header")))

@@ -51,40 +51,40 @@ bool SameFile(const QString& a, const QString& b) {
 } // namespace
 
 void Tdm::ReadBackupSettings(bool forceRead) {
-    if (!forceRead && BackupSettingsRead)
+    if (!forceRead && FBackupSettingsRead)
         return;
-    if (Storage->ValueExists(kLocation)) {
-        BackupSettings.Location = Storage->ReadUtf8Limited(kLocation);
-        BackupSettingsSet = !BackupSettings.Location.isEmpty();
+    if (FStorage->ValueExists(kLocation)) {
+        FBackupSettings.Location = FStorage->ReadUtf8Limited(kLocation);
+        FBackupSettingsSet = !FBackupSettings.Location.isEmpty();
     } else {
-        BackupSettings.Location = DefaultBackupFolder();
-        QDir().mkpath(BackupSettings.Location);
+        FBackupSettings.Location = DefaultBackupFolder();
+        QDir().mkpath(FBackupSettings.Location);
     }
-    BackupSettings.Suffix = Storage->ReadUtf8Limited(kSuffix, QStringLiteral("_backup"));
-    BackupSettings.Histories = std::max(0, Storage->ReadInteger(kHistories, 3));
-    BackupSettingsRead = true;
+    FBackupSettings.Suffix = FStorage->ReadUtf8Limited(kSuffix, QStringLiteral("_backup"));
+    FBackupSettings.Histories = std::max(0, FStorage->ReadInteger(kHistories, 3));
+    FBackupSettingsRead = true;
 }
 
 void Tdm::WriteBackupSettings() {
-    Storage->SetAutoFlush(false);
-    Storage->WriteUtf8Limited(kLocation, BackupSettings.Location);
-    Storage->WriteUtf8Limited(kSuffix, BackupSettings.Suffix);
-    Storage->WriteInteger(kHistories, BackupSettings.Histories);
-    Storage->SetAutoFlush(true);
-    BackupSettingsSet = true;
-    Storage->Flush();
+    FStorage->SetAutoFlush(false);
+    FStorage->WriteUtf8Limited(kLocation, FBackupSettings.Location);
+    FStorage->WriteUtf8Limited(kSuffix, FBackupSettings.Suffix);
+    FStorage->WriteInteger(kHistories, FBackupSettings.Histories);
+    FStorage->SetAutoFlush(true);
+    FBackupSettingsSet = true;
+    FStorage->Flush();
 }
 
 // Rotation deletes only copies it made itself: inside the backup location, named by the backup
 // pattern of this budget file, and never a file that an entry of the budget-file list (or the open
 // file) names, for a user may have pointed an entry at one of these copies.
 bool Tdm::IsRemovableBackup(const QString& copy, const QString& location) const {
-    if (!CurrentBudgetFile ||
-        !store::IsBackupCopyName(copy, location, BackupSettings.Suffix, CurrentBudgetFile->FileName))
+    if (!FBudgetFiles.Current() ||
+        !store::IsBackupCopyName(copy, location, FBackupSettings.Suffix, FBudgetFiles.Current()->FileName))
         return false;
-    if (SameFile(copy, CurrentBudgetFile->FileName))
+    if (SameFile(copy, FBudgetFiles.Current()->FileName))
         return false;
-    for (const auto& entry : BudgetFiles)
+    for (const auto& entry : FBudgetFiles.Files())
         if (SameFile(copy, entry->FileName))
             return false;
     return true;
@@ -129,58 +129,58 @@ bool Tdm::CopyBudgetFile(const QString& from, const QString& to, bool replace, Q
 }
 
 bool Tdm::DoBackup(bool mandatory, QString* copyName) {
-    if (!CurrentBudgetFile)
+    if (!FBudgetFiles.Current())
         return false;
     SaveCurrentTransactionId();
-    if (!mandatory && !Dirty)
+    if (!mandatory && !FDirty)
         return false;
-    Dirty = false;
+    FDirty = false;
 
-    const QString section = kHistorySection + CurrentBudgetFile->Alias;
-    QStringList history = ReadHistory(*Storage, section);
+    const QString section = kHistorySection + FBudgetFiles.Current()->Alias;
+    QStringList history = ReadHistory(*FStorage, section);
     ReadBackupSettings(false);
 
     // An empty location means the default folder, made when it is missing.
-    const QString location = BackupSettings.Location.isEmpty() ? DefaultBackupFolder() : BackupSettings.Location;
+    const QString location = FBackupSettings.Location.isEmpty() ? DefaultBackupFolder() : FBackupSettings.Location;
     if (location == DefaultBackupFolder())
         QDir().mkpath(location);
-    const QString name = store::BackupFileName(location, BackupSettings.Suffix, CurrentBudgetFile->FileName,
+    const QString name = store::BackupFileName(location, FBackupSettings.Suffix, FBudgetFiles.Current()->FileName,
                                                QDateTime::currentDateTime());
     DBConnectionClose();
 
     QString error;
-    if (!CopyBudgetFile(CurrentBudgetFile->FileName, name, false, &error)) {
-        ShowMessageBox(dmtext::BackupFailed.arg(name, error), mb::ICONERROR);
+    if (!CopyBudgetFile(FBudgetFiles.Current()->FileName, name, false, &error)) {
+        Ask(dmtext::BackupFailed.arg(name, error), mb::ICONERROR);
         return false;
     }
     // Old copies go only once the new one exists, so a failed backup never costs an old one.
     history << name;
-    while (history.size() > BackupSettings.Histories + 1) {
+    while (history.size() > FBackupSettings.Histories + 1) {
         const QString oldest = history.takeFirst();
         if (oldest != name && IsRemovableBackup(oldest, location))
             QFile::remove(oldest);
     }
-    Storage->WriteList(section, history);
+    FStorage->WriteList(section, history);
     if (copyName)
         *copyName = name;
     return true;
 }
 
 void Tdm::RemoveStaleBackupCopies() {
-    if (!CurrentBudgetFile)
+    if (!FBudgetFiles.Current())
         return;
     // The stored location as it is: looking must not make the default folder.
-    const QString stored = Storage->ValueExists(kLocation) ? Storage->ReadUtf8Limited(kLocation) : QString();
-    const QString suffix = Storage->ReadUtf8Limited(kSuffix, QStringLiteral("_backup"));
+    const QString stored = FStorage->ValueExists(kLocation) ? FStorage->ReadUtf8Limited(kLocation) : QString();
+    const QString suffix = FStorage->ReadUtf8Limited(kSuffix, QStringLiteral("_backup"));
     store::RemoveStaleBackupTemporaries(stored.isEmpty() ? DefaultBackupFolder() : stored, suffix,
-                                        CurrentBudgetFile->FileName);
+                                        FBudgetFiles.Current()->FileName);
 }
 
 bool Tdm::CompactDatabase() {
-    if (!CheckConnection() || !CurrentBudgetFile || ReadOnly)
+    if (!CheckConnection() || !FBudgetFiles.Current() || FReadOnly)
         return false;
     DBConnectionClose();
-    const QString p = CurrentBudgetFile->FileName;
+    const QString p = FBudgetFiles.Current()->FileName;
     // In place, under the engine's own exclusive lock: the file never changes its identity, so a
     // program that has it open (and its writes) goes on with the compacted file.
     try {
@@ -188,7 +188,7 @@ bool Tdm::CompactDatabase() {
         db.Open(p, PasswordFor(p));
         db.Vacuum();
     } catch (const store::DbError& e) {
-        ShowMessageBox(dmtext::CompactFailed.arg(e.message()), mb::ICONINFORMATION);
+        Ask(dmtext::CompactFailed.arg(e.message()), mb::ICONINFORMATION);
         return false;
     }
     return true;
@@ -207,7 +207,7 @@ bool Tdm::BackupCompactDatabase(const QString& DBFrom, const QString& DBTo) {
         return true;
     } catch (const store::DbError& e) {
         QFile::remove(DBTo);
-        ShowMessageBox(e.message(), mb::ICONINFORMATION);
+        Ask(e.message(), mb::ICONINFORMATION);
         return false;
     }
 }
@@ -215,11 +215,11 @@ bool Tdm::BackupCompactDatabase(const QString& DBFrom, const QString& DBTo) {
 bool Tdm::RestoreDatabase(const QString& aBackup, const QString& aDBFileName) {
     DBConnectionClose();
     if (!QFileInfo::exists(aBackup)) {
-        ShowMessageBox(dmtext::RestoreSourceMissing.arg(aBackup), mb::ICONERROR);
+        Ask(dmtext::RestoreSourceMissing.arg(aBackup), mb::ICONERROR);
         return false;
     }
     if (!LooksLikeBudgetFile(aBackup)) {
-        ShowMessageBox(dmtext::RestoreSourceNotBudget.arg(aBackup), mb::ICONERROR);
+        Ask(dmtext::RestoreSourceNotBudget.arg(aBackup), mb::ICONERROR);
         return false;
     }
     const QString p = aDBFileName;
@@ -238,7 +238,7 @@ bool Tdm::RestoreDatabase(const QString& aBackup, const QString& aDBFileName) {
             lock.emplace(holder);
         } catch (const store::DbError& e) {
             if (e.kind() == store::DbError::Kind::Busy || e.kind() == store::DbError::Kind::FileReplaced) {
-                ShowMessageBox(dmtext::RestoreFailed.arg(e.message()), mb::ICONERROR);
+                Ask(dmtext::RestoreFailed.arg(e.message()), mb::ICONERROR);
                 return false;
             }
             holder.Close();
@@ -250,7 +250,7 @@ bool Tdm::RestoreDatabase(const QString& aBackup, const QString& aDBFileName) {
 
     QString error;
     if (!store::CopyFileNoReplace(aBackup, incoming, &error)) {
-        ShowMessageBox(dmtext::RestoreFailed.arg(error), mb::ICONERROR);
+        Ask(dmtext::RestoreFailed.arg(error), mb::ICONERROR);
         return false;
     }
     // The former file keeps a second name while the restored one takes its place in one rename,
@@ -258,7 +258,7 @@ bool Tdm::RestoreDatabase(const QString& aBackup, const QString& aDBFileName) {
     const bool hadFile = QFileInfo::exists(p);
     if (hadFile && !store::LinkOrRenameFile(p, old, &error)) {
         QFile::remove(incoming);
-        ShowMessageBox(dmtext::RestoreFailed.arg(error), mb::ICONERROR);
+        Ask(dmtext::RestoreFailed.arg(error), mb::ICONERROR);
         return false;
     }
     if (!store::MoveFileReplacing(incoming, p, &error)) {
@@ -267,7 +267,7 @@ bool Tdm::RestoreDatabase(const QString& aBackup, const QString& aDBFileName) {
             store::MoveFileReplacing(old, p);
         else
             QFile::remove(old);
-        ShowMessageBox(dmtext::RestoreFailed.arg(error), mb::ICONERROR);
+        Ask(dmtext::RestoreFailed.arg(error), mb::ICONERROR);
         return false;
     }
     lock.reset();
@@ -278,12 +278,12 @@ bool Tdm::RestoreDatabase(const QString& aBackup, const QString& aDBFileName) {
 }
 
 bool Tdm::SaveDatabaseCopyTo(const QString& aFileName) {
-    if (!CurrentBudgetFile)
+    if (!FBudgetFiles.Current())
         return false;
     DBConnectionClose();
-    const QString source = CurrentBudgetFile->FileName;
+    const QString source = FBudgetFiles.Current()->FileName;
     if (SameFile(source, aFileName)) {
-        ShowMessageBox(dmtext::CopyToSelf, mb::ICONERROR);
+        Ask(dmtext::CopyToSelf, mb::ICONERROR);
         return false;
     }
     if (QFileInfo::exists(aFileName) && !store::MoveToTrash(aFileName))
@@ -292,7 +292,7 @@ bool Tdm::SaveDatabaseCopyTo(const QString& aFileName) {
         return false;
     QString error;
     if (!CopyBudgetFile(source, aFileName, true, &error)) {
-        ShowMessageBox(dmtext::CopyFailed.arg(error), mb::ICONERROR);
+        Ask(dmtext::CopyFailed.arg(error), mb::ICONERROR);
         return false;
     }
     return true;

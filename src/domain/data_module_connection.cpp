@@ -13,29 +13,29 @@ bool Tdm::CreateDataBaseFile(const QString& filename, const QString& key) {
         store::Database::CreateEmpty(filename, key);
         return true;
     } catch (const store::DbError& e) {
-        if (ShowMessageBox(dmtext::CreateFileFailed.arg(e.message()), mb::YESNO | mb::ICONWARNING) == idbutton::YES)
+        if (Ask(dmtext::CreateFileFailed.arg(e.message()), mb::YESNO | mb::ICONWARNING) == idbutton::YES)
             throw;
         return false;
     }
 }
 
 void Tdm::LoadDatabase() {
-    if (!CurrentBudgetFile)
+    if (!FBudgetFiles.Current())
         return;
     DBConnectionClose();
-    const QString fileName = CurrentBudgetFile->FileName;
+    const QString fileName = FBudgetFiles.Current()->FileName;
     if (!QFileInfo::exists(fileName))
         return;
 
     for (;;) {
         try {
-            dbConnection->Open(fileName, password, ReadOnly);
+            dbConnection->Open(fileName, password, FReadOnly);
             FLastOpenPasswordFailed = false;
             break;
         } catch (const store::DbError& e) {
             FLastOpenPasswordFailed = e.IsPasswordFailed();
             if (!FLastOpenPasswordFailed) {
-                ShowMessageBox(e.message(), mb::ICONINFORMATION);
+                Ask(e.message(), mb::ICONINFORMATION);
                 break;
             }
             QString typed;
@@ -53,14 +53,14 @@ void Tdm::LoadDatabase() {
         const store::TBudgetFileKind kind = store::ClassifyBudgetFile(*dbConnection);
         if (kind == store::TBudgetFileKind::Foreign) {
             DBConnectionClose();
-            ShowMessageBox(dmtext::NotABudgetFile.arg(fileName), mb::ICONERROR);
+            Ask(dmtext::NotABudgetFile.arg(fileName), mb::ICONERROR);
             return;
         }
-        if (ReadOnly) {
+        if (FReadOnly) {
             if (kind == store::TBudgetFileKind::EmptyDatabase ||
                 !store::TSqliteDBSchema(*dbConnection).IsUpToDate(*Schema)) {
                 DBConnectionClose();
-                ShowMessageBox(dmtext::NotUpToDate.arg(fileName), mb::ICONERROR);
+                Ask(dmtext::NotUpToDate.arg(fileName), mb::ICONERROR);
             }
             return;
         }
@@ -68,7 +68,7 @@ void Tdm::LoadDatabase() {
         CheckDatabase();
     } catch (const store::DbError& e) {
         DBConnectionClose();
-        ShowMessageBox(dmtext::UpgradeFailed.arg(fileName, e.message()), mb::ICONERROR);
+        Ask(dmtext::UpgradeFailed.arg(fileName, e.message()), mb::ICONERROR);
     }
 }
 
@@ -76,7 +76,7 @@ void Tdm::CheckDatabase() {
     if (!CheckConnection())
         return;
     store::TSqliteDBSchema(*dbConnection).PerformCheck(*Schema);
-    if (!ReadOnly)
+    if (!FReadOnly)
         store::StampBudgetFile(*dbConnection);
 }
 
@@ -91,12 +91,12 @@ void Tdm::RemoveStaleCopies() {
         dbConnection->SetBusyTimeout(store::Database::kBusyTimeout);
         return; // in use: the next open cleans up
     }
-    store::RemoveStaleTemporaries(CurrentBudgetFile->FileName);
+    store::RemoveStaleTemporaries(FBudgetFiles.Current()->FileName);
     RemoveStaleBackupCopies();
     // A journal that was hot has been played back by now (taking the lock reads the file). One left
     // is one the engine does not count as hot: a run killed while it was just starting to write.
     // With the write lock held no transaction is under way, so it holds nothing.
-    QFile::remove(CurrentBudgetFile->FileName + QStringLiteral("-journal"));
+    QFile::remove(FBudgetFiles.Current()->FileName + QStringLiteral("-journal"));
     dbConnection->Execute(QStringLiteral("ROLLBACK"));
     dbConnection->SetBusyTimeout(store::Database::kBusyTimeout);
 }
@@ -108,7 +108,7 @@ void Tdm::DBConnectionClose() {
 
 bool Tdm::ChangeDatabaseTo(TBudgetFile* B) {
     SaveCurrentTransactionId();
-    CurrentBudgetFile = B;
+    FBudgetFiles.SetCurrent(B);
     SaveBudgetFiles();
     DBConnectionClose();
     password.clear();
@@ -119,14 +119,14 @@ QString Tdm::PasswordFor(const QString& fileName) const {
     // A plain file opens without a key; a remembered password belongs to the current file only.
     if (store::Database::LooksLikePlainDatabase(fileName))
         return QString();
-    return CurrentBudgetFile && CurrentBudgetFile->FileName == fileName ? password : QString();
+    return FBudgetFiles.Current() && FBudgetFiles.Current()->FileName == fileName ? password : QString();
 }
 
 bool Tdm::SetDBPassword(const QString& newpass) {
-    if (!CheckConnection() || !CurrentBudgetFile || ReadOnly)
+    if (!CheckConnection() || !FBudgetFiles.Current() || FReadOnly)
         return false;
-    Dirty = true;
-    const QString fileName = CurrentBudgetFile->FileName;
+    FDirty = true;
+    const QString fileName = FBudgetFiles.Current()->FileName;
     const bool encrypted = !store::Database::LooksLikePlainDatabase(fileName);
     // The exported copy is written next to the file so the final rename stays on one file system.
     const QString temp = store::KeyTempFileName(fileName);
@@ -163,7 +163,7 @@ bool Tdm::SetDBPassword(const QString& newpass) {
         QFile::remove(temp);
         QFile::remove(temp + QStringLiteral("-journal"));
         DBConnectionClose();
-        ShowMessageBox(dmtext::PasswordFailed.arg(e.message()), mb::ICONINFORMATION);
+        Ask(dmtext::PasswordFailed.arg(e.message()), mb::ICONINFORMATION);
         return false;
     }
     password = newpass;
@@ -171,5 +171,5 @@ bool Tdm::SetDBPassword(const QString& newpass) {
 }
 
 QString Tdm::GetDBFileName() const {
-    return CurrentBudgetFile ? CurrentBudgetFile->FileName : QString();
+    return FBudgetFiles.Current() ? FBudgetFiles.Current()->FileName : QString();
 }

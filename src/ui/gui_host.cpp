@@ -31,6 +31,11 @@ QWidget* TGuiTdmHost::DialogParent() {
 }
 
 int TGuiTdmHost::MessageBox(const QString& text, int flags, const QString& caption) {
+    // A prompt installed after this host (a scripted one, say) answers in its place, so the data
+    // module's questions and the windows' own reach the user by one route.
+    IUserPrompt* installed = CurrentUserPrompt();
+    if (installed != this)
+        return installed->MessageBox(text, flags, caption);
     return ExecMessageBox(DialogParent(), text, flags, caption);
 }
 

@@ -38,18 +38,18 @@ TEST_F(StoreTest, FirstBackupGoesToTheDefaultFolder) {
     EXPECT_FALSE(dm->DoBackup(false)) << "nothing changed, nothing copied";
     EXPECT_TRUE(Copies(BackupFolder()).isEmpty());
 
-    dm->Dirty = true;
+    dm->SetDirty(true);
     ASSERT_TRUE(dm->DoBackup(false));
-    EXPECT_FALSE(dm->Dirty);
+    EXPECT_FALSE(dm->Dirty());
     EXPECT_FALSE(dm->CheckConnection());
-    EXPECT_FALSE(dm->BackupSettingsSet);
+    EXPECT_FALSE(dm->BackupSettingsSet());
     const QStringList copies = Copies(BackupFolder());
     ASSERT_EQ(copies.size(), 1);
     EXPECT_TRUE(
         QRegularExpression(QStringLiteral("^quillfen_backup_\\d{8}_\\d{6}\\.qfdb$")).match(copies.first()).hasMatch())
         << copies.first().toStdString();
     EXPECT_EQ(Hash(BackupFolder() + copies.first()), Hash(Path(QStringLiteral("quillfen.qfdb"))));
-    const QStringList history = dm->Storage->ReadList(QStringLiteral("Backup\\HistoryList\\Test"));
+    const QStringList history = dm->Storage()->ReadList(QStringLiteral("Backup\\HistoryList\\Test"));
     EXPECT_EQ(history, QStringList{BackupFolder() + copies.first()});
 }
 
@@ -69,17 +69,18 @@ TEST_F(StoreTest, HistoryIsBoundedAndSameSecondCopiesAreNumbered) {
         UseFile(*dm, Path(QStringLiteral("h%1.qfdb").arg(n)))->Alias = QStringLiteral("H%1").arg(n);
         ++n;
         dm->ReadBackupSettings(true);
-        dm->BackupSettings.Location = folder + QLatin1Char('/');
-        dm->BackupSettings.Histories = c.histories;
+        dm->BackupSettings().Location = folder + QLatin1Char('/');
+        dm->BackupSettings().Histories = c.histories;
         dm->WriteBackupSettings();
         QStringList made;
         for (int i = 0; i < c.backups; ++i) {
             ASSERT_TRUE(dm->DoBackup(true));
-            made
-                << dm->Storage->ReadList(QStringLiteral("Backup\\HistoryList\\") + dm->CurrentBudgetFile->Alias).last();
+            made << dm->Storage()
+                        ->ReadList(QStringLiteral("Backup\\HistoryList\\") + dm->CurrentBudgetFile()->Alias)
+                        .last();
         }
         const QStringList history =
-            dm->Storage->ReadList(QStringLiteral("Backup\\HistoryList\\") + dm->CurrentBudgetFile->Alias);
+            dm->Storage()->ReadList(QStringLiteral("Backup\\HistoryList\\") + dm->CurrentBudgetFile()->Alias);
         EXPECT_EQ(history, made.mid(c.backups - c.remaining)) << "the newest copies are kept, oldest first";
         EXPECT_EQ(Copies(folder).size(), c.remaining);
         // A dropped copy's file is gone (within one second its name may be free again for a newer one).
@@ -92,8 +93,8 @@ TEST_F(StoreTest, SameSecondBackupsGetNumbers) {
     auto dm = MakeDm();
     UseFile(*dm, Path(QStringLiteral("s.qfdb")));
     dm->ReadBackupSettings(true);
-    dm->BackupSettings.Location = Path(QStringLiteral("same"));
-    QDir().mkpath(dm->BackupSettings.Location);
+    dm->BackupSettings().Location = Path(QStringLiteral("same"));
+    QDir().mkpath(dm->BackupSettings().Location);
     // Retry until three backups fall into one second (each takes milliseconds).
     for (int attempt = 0; attempt < 5; ++attempt) {
         const QString before = QDateTime::currentDateTime().toString(QStringLiteral("yyyyMMdd_HHmmss"));
@@ -102,7 +103,7 @@ TEST_F(StoreTest, SameSecondBackupsGetNumbers) {
         const QString after = QDateTime::currentDateTime().toString(QStringLiteral("yyyyMMdd_HHmmss"));
         if (before != after)
             continue;
-        const QString stem = dm->BackupSettings.Location + QStringLiteral("/s_backup_") + before;
+        const QString stem = dm->BackupSettings().Location + QStringLiteral("/s_backup_") + before;
         EXPECT_TRUE(QFile::exists(stem + QStringLiteral(".qfdb")));
         EXPECT_TRUE(QFile::exists(stem + QStringLiteral("_1.qfdb")));
         EXPECT_TRUE(QFile::exists(stem + QStringLiteral("_2.qfdb")));
@@ -114,20 +115,20 @@ TEST_F(StoreTest, SameSecondBackupsGetNumbers) {
 TEST_F(StoreTest, UnwritableBackupFolderIsReportedAndLosesNothing) {
     auto dm = MakeDm();
     UseFile(*dm, Path(QStringLiteral("u.qfdb")));
-    dm->Storage->WriteList(QStringLiteral("Backup\\HistoryList\\Test"), {Path(QStringLiteral("older.qfdb"))});
+    dm->Storage()->WriteList(QStringLiteral("Backup\\HistoryList\\Test"), {Path(QStringLiteral("older.qfdb"))});
     WriteFile(Path(QStringLiteral("older.qfdb")), "old copy");
     // A file where the folder should be: no user, not even root, can write below it.
     WriteFile(Path(QStringLiteral("notafolder")), "x");
     dm->ReadBackupSettings(true);
-    dm->BackupSettings.Location = Path(QStringLiteral("notafolder/backups/"));
-    dm->BackupSettings.Histories = 0;
-    dm->Dirty = true;
+    dm->BackupSettings().Location = Path(QStringLiteral("notafolder/backups/"));
+    dm->BackupSettings().Histories = 0;
+    dm->SetDirty(true);
     EXPECT_FALSE(dm->DoBackup(false));
-    EXPECT_FALSE(dm->Dirty);
+    EXPECT_FALSE(dm->Dirty());
     ASSERT_EQ(host.prompt.messages.size(), 1);
     EXPECT_EQ(host.prompt.flagsShown.first(), mb::ICONERROR);
     EXPECT_TRUE(QFile::exists(Path(QStringLiteral("older.qfdb")))) << "an old copy is never given up for a failed one";
-    EXPECT_EQ(dm->Storage->ReadList(QStringLiteral("Backup\\HistoryList\\Test")),
+    EXPECT_EQ(dm->Storage()->ReadList(QStringLiteral("Backup\\HistoryList\\Test")),
               QStringList{Path(QStringLiteral("older.qfdb"))});
 }
 
@@ -173,11 +174,11 @@ TEST_F(StoreTest, BackupSettingsReadWithDefaultsAndGarbage) {
         }
         auto dm = MakeDm();
         dm->ReadBackupSettings(false);
-        EXPECT_EQ(dm->BackupSettings.Location, c.location == u"default" ? BackupFolder() : c.location);
-        EXPECT_EQ(dm->BackupSettings.Suffix, c.suffix);
-        EXPECT_EQ(dm->BackupSettings.Histories, c.histories);
-        EXPECT_EQ(dm->BackupSettingsSet, c.set);
-        EXPECT_TRUE(dm->BackupSettingsRead);
+        EXPECT_EQ(dm->BackupSettings().Location, c.location == u"default" ? BackupFolder() : c.location);
+        EXPECT_EQ(dm->BackupSettings().Suffix, c.suffix);
+        EXPECT_EQ(dm->BackupSettings().Histories, c.histories);
+        EXPECT_EQ(dm->BackupSettingsSet(), c.set);
+        EXPECT_TRUE(dm->BackupSettingsRead());
         if (c.location == u"default") {
             EXPECT_TRUE(QFileInfo(BackupFolder()).isDir()) << "the default folder is created";
         }
@@ -190,14 +191,14 @@ TEST_F(StoreTest, EndOfRunBacksUpAChangedFileAndItStaysEncrypted) {
         auto dm = MakeDm();
         UseFile(*dm, name, QStringLiteral("pw"));
         dm->SaveBudgetFiles();
-        dm->SetDefaultBudgetFileName(dm->CurrentBudgetFile);
+        dm->SetDefaultBudgetFileName(dm->CurrentBudgetFile());
     }
     host.passwords = {QStringLiteral("pw")};
     {
         auto dm = MakeDm();
         ASSERT_TRUE(dm->DataModuleCreate());
         dm->ExecuteSql(QStringLiteral("DELETE FROM transactions WHERE tid = :id"), {{":id", 1}});
-        dm->Dirty = true;
+        dm->SetDirty(true);
     }
     const QStringList copies = Copies(BackupFolder());
     ASSERT_EQ(copies.size(), 1);
@@ -215,7 +216,7 @@ TEST_F(StoreTest, ARunThatOnlyLooksEndsWithoutABackupCopy) {
         auto dm = MakeDm();
         UseFile(*dm, name);
         dm->SaveBudgetFiles();
-        dm->SetDefaultBudgetFileName(dm->CurrentBudgetFile);
+        dm->SetDefaultBudgetFileName(dm->CurrentBudgetFile());
     }
     {
         store::Database db;
@@ -235,7 +236,7 @@ TEST_F(StoreTest, ARunThatOnlyLooksEndsWithoutABackupCopy) {
         dm->RefreshExpectedTotals();
         dm->getDueScheduleCount();
         dm->TryProcessSchedule([](std::unique_ptr<TTransaction>) {});
-        EXPECT_FALSE(dm->Dirty) << "run " << run;
+        EXPECT_FALSE(dm->Dirty()) << "run " << run;
     }
     EXPECT_TRUE(Copies(BackupFolder()).isEmpty()) << Copies(BackupFolder()).join(u' ').toStdString();
     {
@@ -359,16 +360,16 @@ TEST_F(StoreTest, RotationDeletesOnlyItsOwnCopies) {
     dm->AppendBudgetFile(std::make_unique<TBudgetFile>(listedElsewhere, QStringLiteral("Other")));
     for (const QString& f : {otherFolder, foreignName, ownOld})
         WriteFile(f, "a file");
-    dm->Storage->WriteList(QStringLiteral("Backup\\HistoryList\\Home"),
-                           {budget, listedElsewhere, otherFolder, foreignName, ownOld});
+    dm->Storage()->WriteList(QStringLiteral("Backup\\HistoryList\\Home"),
+                             {budget, listedElsewhere, otherFolder, foreignName, ownOld});
     dm->ReadBackupSettings(true);
-    dm->BackupSettings.Location = folder;
-    dm->BackupSettings.Histories = 0;
+    dm->BackupSettings().Location = folder;
+    dm->BackupSettings().Histories = 0;
     dm->WriteBackupSettings();
 
     QString copy;
     ASSERT_TRUE(dm->DoBackup(true, &copy));
-    EXPECT_EQ(dm->Storage->ReadList(QStringLiteral("Backup\\HistoryList\\Home")), QStringList{copy});
+    EXPECT_EQ(dm->Storage()->ReadList(QStringLiteral("Backup\\HistoryList\\Home")), QStringList{copy});
     for (const QString& kept : {budget, listedElsewhere, otherFolder, foreignName})
         EXPECT_TRUE(QFile::exists(kept)) << kept.toStdString();
     EXPECT_FALSE(QFile::exists(ownOld)) << "a copy it made of this file goes";

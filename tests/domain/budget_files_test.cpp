@@ -45,14 +45,14 @@ TEST_F(StoreTest, StartUpNeverRepeatsAnAliasAndARepeatedOneIsToldApart) {
     auto dm = MakeDm();
     ASSERT_TRUE(dm->DataModuleCreate());
     QStringList aliases;
-    for (const auto& entry : dm->BudgetFiles)
+    for (const auto& entry : dm->BudgetFiles())
         aliases << entry->Alias;
     EXPECT_EQ(aliases, (QStringList{QStringLiteral("My Finances 2"), QStringLiteral("My Finances"),
                                     QStringLiteral("my finances 2 2"), QStringLiteral("My Finances 3")}));
-    EXPECT_EQ(dm->CurrentBudgetFile->Alias, QStringLiteral("My Finances 3"));
+    EXPECT_EQ(dm->CurrentBudgetFile()->Alias, QStringLiteral("My Finances 3"));
     // The file dialog of the manager refuses an alias in use, in any case and with blanks around it.
-    EXPECT_TRUE(dm->IsBudgetFileAliasExists(QStringLiteral(" MY FINANCES "), dm->CurrentBudgetFile));
-    EXPECT_FALSE(dm->IsBudgetFileAliasExists(QStringLiteral("My Finances 3"), dm->CurrentBudgetFile));
+    EXPECT_TRUE(dm->IsBudgetFileAliasExists(QStringLiteral(" MY FINANCES "), dm->CurrentBudgetFile()));
+    EXPECT_FALSE(dm->IsBudgetFileAliasExists(QStringLiteral("My Finances 3"), dm->CurrentBudgetFile()));
 }
 
 TEST_F(StoreTest, NewFileNameSkipsTakenNumbers) {
@@ -115,7 +115,7 @@ TEST_F(StoreTest, ListIsReadAsStoredAndSurvivesGarbage) {
         auto dm = MakeDm();
         EXPECT_TRUE(dm->LoadBudgetFiles());
         QStringList got;
-        for (const auto& B : dm->BudgetFiles)
+        for (const auto& B : dm->BudgetFiles())
             got << B->FileName + QLatin1Char('|') + B->Alias;
         EXPECT_EQ(got, c.expected);
     }
@@ -136,13 +136,13 @@ TEST_F(StoreTest, ListRoundTripsWithDefaultAliasAndUtf8Limit) {
     }
     auto dm = MakeDm();
     dm->LoadBudgetFiles();
-    ASSERT_EQ(dm->BudgetFiles.size(), 2u);
-    EXPECT_EQ(dm->BudgetFiles[0]->Alias, QStringLiteral("File0"));
-    EXPECT_EQ(dm->BudgetFiles[0]->FileName, QStringLiteral("/b/Budget.qfdb"));
-    const QByteArray stored = dm->BudgetFiles[1]->FileName.toUtf8();
+    ASSERT_EQ(dm->BudgetFiles().size(), 2u);
+    EXPECT_EQ(dm->BudgetFiles()[0]->Alias, QStringLiteral("File0"));
+    EXPECT_EQ(dm->BudgetFiles()[0]->FileName, QStringLiteral("/b/Budget.qfdb"));
+    const QByteArray stored = dm->BudgetFiles()[1]->FileName.toUtf8();
     EXPECT_LE(stored.size(), 254);
     EXPECT_GE(stored.size(), 253);
-    EXPECT_TRUE(longName.startsWith(dm->BudgetFiles[1]->FileName));
+    EXPECT_TRUE(longName.startsWith(dm->BudgetFiles()[1]->FileName));
 }
 
 TEST_F(StoreTest, LookUpsSkipAndCompareWithCase) {
@@ -177,9 +177,9 @@ TEST_F(StoreTest, RemovingTheOpenEntryClosesTheFile) {
     dm->LoadDatabase();
     ASSERT_TRUE(dm->CheckConnection());
     dm->RemoveBudgetFile(B);
-    EXPECT_EQ(dm->CurrentBudgetFile, nullptr);
+    EXPECT_EQ(dm->CurrentBudgetFile(), nullptr);
     EXPECT_FALSE(dm->CheckConnection());
-    EXPECT_TRUE(dm->BudgetFiles.empty());
+    EXPECT_TRUE(dm->BudgetFiles().empty());
     EXPECT_TRUE(QFile::exists(Path(QStringLiteral("r.qfdb"))));
 }
 
@@ -188,9 +188,9 @@ TEST_F(StoreTest, ReloadingTheListKeepsTheCurrentEntry) {
     TBudgetFile* B = UseFile(*dm, Path(QStringLiteral("k.qfdb")));
     dm->SaveBudgetFiles();
     dm->LoadBudgetFiles();
-    ASSERT_NE(dm->CurrentBudgetFile, nullptr);
-    EXPECT_EQ(dm->CurrentBudgetFile->FileName, Path(QStringLiteral("k.qfdb")));
-    EXPECT_EQ(dm->BudgetFiles.size(), 1u);
+    ASSERT_NE(dm->CurrentBudgetFile(), nullptr);
+    EXPECT_EQ(dm->CurrentBudgetFile()->FileName, Path(QStringLiteral("k.qfdb")));
+    EXPECT_EQ(dm->BudgetFiles().size(), 1u);
     (void)B;
 }
 

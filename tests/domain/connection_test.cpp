@@ -71,7 +71,7 @@ TEST_F(StoreTest, BadFilesAreReportedOnceAndNeverChanged) {
         c.make(name);
         const QByteArray before = Hash(name);
         auto dm = MakeDm();
-        dm->CurrentBudgetFile = dm->AppendBudgetFile(std::make_unique<TBudgetFile>(name, QStringLiteral("Bad")));
+        dm->SetCurrentBudgetFile(dm->AppendBudgetFile(std::make_unique<TBudgetFile>(name, QStringLiteral("Bad"))));
         host.prompt.messages.clear();
         dm->LoadDatabase();
         EXPECT_FALSE(dm->CheckConnection());
@@ -89,7 +89,7 @@ TEST_F(StoreTest, FileLockedByAnotherProgramIsReported) {
     other.Open(name, QString());
     other.Execute(QStringLiteral("BEGIN EXCLUSIVE"));
     auto dm = MakeDm();
-    dm->CurrentBudgetFile = dm->AppendBudgetFile(std::make_unique<TBudgetFile>(name, QStringLiteral("L")));
+    dm->SetCurrentBudgetFile(dm->AppendBudgetFile(std::make_unique<TBudgetFile>(name, QStringLiteral("L"))));
     dm->LoadDatabase();
     EXPECT_FALSE(dm->CheckConnection());
     ASSERT_EQ(host.prompt.messages.size(), 1);
@@ -103,8 +103,8 @@ TEST_F(StoreTest, FileLockedByAnotherProgramIsReported) {
 
 TEST_F(StoreTest, MissingFileStaysClosedSilently) {
     auto dm = MakeDm();
-    dm->CurrentBudgetFile =
-        dm->AppendBudgetFile(std::make_unique<TBudgetFile>(Path(QStringLiteral("no.qfdb")), QStringLiteral("N")));
+    dm->SetCurrentBudgetFile(
+        dm->AppendBudgetFile(std::make_unique<TBudgetFile>(Path(QStringLiteral("no.qfdb")), QStringLiteral("N"))));
     dm->LoadDatabase();
     EXPECT_FALSE(dm->CheckConnection());
     EXPECT_TRUE(host.prompt.messages.isEmpty());
@@ -148,7 +148,7 @@ TEST_F(StoreTest, PasswordAddChangeRemoveKeepsEveryRow) {
         EXPECT_TRUE(dm->CheckConnection());
         EXPECT_EQ(host.passwordAsked, 0);
     }
-    EXPECT_TRUE(dm->Dirty);
+    EXPECT_TRUE(dm->Dirty());
     EXPECT_TRUE(host.prompt.messages.isEmpty());
     EXPECT_FALSE(QFileInfo::exists(store::TempFileName(name) + QStringLiteral("_key")));
 }
@@ -182,7 +182,7 @@ TEST_F(StoreTest, ChangeDatabaseToForgetsThePassword) {
         dm->AppendBudgetFile(std::make_unique<TBudgetFile>(Path(QStringLiteral("two.qfdb")), QStringLiteral("Two")));
     MakeBudget(second->FileName, QStringLiteral("k2"), 1);
     EXPECT_FALSE(dm->ChangeDatabaseTo(second));
-    EXPECT_EQ(dm->CurrentBudgetFile, second);
+    EXPECT_EQ(dm->CurrentBudgetFile(), second);
     EXPECT_EQ(dm->GetDBFileName(), second->FileName);
     host.passwords = {QStringLiteral("k2")};
     dm->InitData();
@@ -217,7 +217,7 @@ TEST_F(StoreTest, FailedUpgradeClosesTheFileAndShowsWhy) {
         db.Execute(QStringLiteral("CREATE TABLE stamp (x INTEGER)"));
     }
     auto dm = MakeDm();
-    dm->CurrentBudgetFile = dm->AppendBudgetFile(std::make_unique<TBudgetFile>(name, QStringLiteral("Old")));
+    dm->SetCurrentBudgetFile(dm->AppendBudgetFile(std::make_unique<TBudgetFile>(name, QStringLiteral("Old"))));
     dm->LoadDatabase();
     EXPECT_FALSE(dm->CheckConnection());
     EXPECT_EQ(host.prompt.messages.size(), 1);
@@ -292,8 +292,8 @@ TEST_F(StoreTest, OnlyBudgetFilesAreOpenedAndStamped) {
         c.make(name);
         const QByteArray before = Hash(name);
         auto dm = MakeDm();
-        dm->ReadOnly = c.readOnly;
-        dm->CurrentBudgetFile = dm->AppendBudgetFile(std::make_unique<TBudgetFile>(name, QStringLiteral("K")));
+        dm->SetReadOnly(c.readOnly);
+        dm->SetCurrentBudgetFile(dm->AppendBudgetFile(std::make_unique<TBudgetFile>(name, QStringLiteral("K"))));
         host.prompt.messages.clear();
         dm->InitData();
         EXPECT_EQ(dm->CheckConnection(), c.opens);

@@ -62,7 +62,7 @@ TEST(ScheduleDates, NextDates) {
 }
 
 TEST_F(ScheduleTest, TypeListAndNames) {
-    ASSERT_EQ(dm->ScheduleTypes.size(), 15);
+    ASSERT_EQ(dm->ScheduleTypes().size(), 15);
     const int codes[15] = {6, 0, 1, 2, 3, 12, 11, 4, 13, 14, 5, 7, 8, 9, 10};
     for (int i = 0; i < 15; ++i) {
         EXPECT_EQ(Tdm::GetScheduleIndexById(codes[i]), i);
@@ -94,7 +94,7 @@ TEST_F(ScheduleTest, StoreLoadAndShow) {
     Exec(QStringLiteral("INSERT INTO schedule (tnext, stype, inflow, outflow, typeid, hold) "
                         "VALUES (NULL, 99, 0, 0, 1, 0)"));
     dm->LoadrecurringToMemoryTable(atid);
-    TMemoryTable& t = *dm->tmSchedule;
+    TMemoryTable& t = *dm->tmSchedule();
     ASSERT_EQ(t.RecordCount(), 4);
     EXPECT_EQ(t.AsInteger(QStringLiteral("atid")), atid);
     TSchedule back;
@@ -220,7 +220,7 @@ TEST_F(ScheduleTest, CatchUpReportsProgressAndStopsBetweenSchedulesWhenCancelled
     // The same budget file, opened by a data module with a host that hears the progress.
     ScriptedTdmHost host;
     dm = std::make_unique<Tdm>(&host, dir.filePath(QStringLiteral("progress.ini")));
-    dm->CurrentBudgetFile = dm->AppendBudgetFile(std::make_unique<TBudgetFile>(fileName, QStringLiteral("test")));
+    dm->SetCurrentBudgetFile(dm->AppendBudgetFile(std::make_unique<TBudgetFile>(fileName, QStringLiteral("test"))));
     dm->LoadDatabase();
     ASSERT_TRUE(dm->CheckConnection());
     dm->LoadScheduleTypes();
@@ -268,13 +268,13 @@ TEST_F(ScheduleTest, ScheduleViewFilterAndSort) {
     AddSchedule(QDate(2024, 3, 2), QDate(), kMonthly, ttIncome, 2500, 0);
     dm->RefreshRecurring();
     dm->SortMemoryDatasetRecurring(QStringLiteral("tnext"), true);
-    EXPECT_EQ(dm->tmSchedule->Value(0, QStringLiteral("tnext")).toDate(), QDate(2024, 3, 2));
+    EXPECT_EQ(dm->tmSchedule()->Value(0, QStringLiteral("tnext")).toDate(), QDate(2024, 3, 2));
     dm->SetViewFilter(veSchedule, QStringLiteral("RENT"));
     EXPECT_EQ(dm->getScheduleCount(), 1);
     dm->RefreshRecurring();
     EXPECT_EQ(dm->getScheduleCount(), 1);
     dm->SetViewFilter(veSchedule, QStringLiteral("25"));
-    EXPECT_EQ(dm->tmSchedule->AsMoney(QStringLiteral("inflow")), 2500);
+    EXPECT_EQ(dm->tmSchedule()->AsMoney(QStringLiteral("inflow")), 2500);
 }
 
 // NULL, the zero date or unreadable text in tnext mean "no next date". Read as today, such a
@@ -299,7 +299,7 @@ TEST_F(ScheduleTest, AScheduleWithoutANextDateProposesAndExpectsNothing) {
         dm->RefreshRecurring();
         EXPECT_EQ(dm->ProcessSchedule(), 0);
         EXPECT_EQ(dm->getDueScheduleCount(), 0);
-        EXPECT_TRUE(dm->tmSchedule->IsNull(QStringLiteral("tnext")));
+        EXPECT_TRUE(dm->tmSchedule()->IsNull(QStringLiteral("tnext")));
         double in = -1, out = -1;
         dm->GetExpectedTotals(dm->Today(), in, out);
         EXPECT_EQ(out, 0);

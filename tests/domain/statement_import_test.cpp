@@ -230,7 +230,7 @@ TEST_F(StatementImport, TwoImportsOfOneFileAtTheSameTimeStoreItOnce) {
     };
     // A second program on the same budget file, with its own connection.
     Tdm other(nullptr, dir.filePath(QStringLiteral("other.ini")));
-    other.CurrentBudgetFile = other.AppendBudgetFile(std::make_unique<TBudgetFile>(fileName, QStringLiteral("o")));
+    other.SetCurrentBudgetFile(other.AppendBudgetFile(std::make_unique<TBudgetFile>(fileName, QStringLiteral("o"))));
     other.LoadDatabase();
     ASSERT_TRUE(other.CheckConnection());
     other.LoadCategories();

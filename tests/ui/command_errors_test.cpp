@@ -38,7 +38,7 @@ TEST_F(MainWindowTest, ABusyBudgetFileEndsAWindowCommandWithOneMessageNoCrashRep
     {
         // Another program holds the write lock for longer than the store waits.
         store::Database other;
-        other.Open(dm->CurrentBudgetFile->FileName, QString());
+        other.Open(dm->CurrentBudgetFile()->FileName, QString());
         other.Execute(QStringLiteral("BEGIN IMMEDIATE"));
         prompt.messages.clear();
         AsDispatched([&] { QuickAdd(ttExpense, Today(), QStringLiteral("Food"), QStringLiteral("12.34")); });

@@ -328,7 +328,7 @@ void TCategoriesTab::BuildGridMenu() {
 }
 
 void TCategoriesTab::SetupSummaryGrid() {
-    TQueryTable* summary = FDm.quCategories.get();
+    TQueryTable* summary = FDm.quCategories();
     grCategories->SetTable(summary);
     grCategories->SetCategoryOfRow([this](int row) -> const TCategory* {
         const TMemoryTable* table = grCategories->Table();
@@ -350,7 +350,7 @@ void TCategoriesTab::SetupSummaryGrid() {
         if (table && index.row() < table->RecordCount() &&
             !FDm.GetCategoryById(0, table->Value(index.row(), QStringLiteral("catid")).toInt())) {
             if (name == QStringLiteral("name") && option.text.isEmpty())
-                option.text = FDm.Texts.Unknown;
+                option.text = FDm.Texts().Unknown;
             else if (name == QStringLiteral("ctypeid") && option.text.isEmpty())
                 option.text = FDm.GetCTypeIdName(ctExpenseCategory);
         }
@@ -380,15 +380,15 @@ void TCategoriesTab::SetupSummaryGrid() {
 }
 
 void TCategoriesTab::SetupTransCatGrid() {
-    TQueryTable* trans = FDm.quTransCat.get();
+    TQueryTable* trans = FDm.quTransCat();
     grTransCat->SetTable(trans);
     grTransCat->SetMultiSelect(true);
     ArrangeColumns(*grTransCat, kTransCatColumns);
     grTransCat->SetFillColumn(QStringLiteral("notes"));
     connect(grTransCat, &TDataGrid::rowDoubleClicked, this, [this](int) {
         FHost.RunCommand([this] {
-            if (FDm.CheckConnection() && FDm.quTransCat->AsInteger(QStringLiteral("tid")) > 0)
-                FHost.EditCurrentTransaction(*FDm.quTransCat);
+            if (FDm.CheckConnection() && FDm.quTransCat()->AsInteger(QStringLiteral("tid")) > 0)
+                FHost.EditCurrentTransaction(*FDm.quTransCat());
         });
     });
     connect(grTransCat, &TDataGrid::deleteKeyReleased, this,
@@ -432,7 +432,7 @@ void TCategoriesTab::SetChartWidth(int w) {
 }
 
 int TCategoriesTab::SelectedCategoryId() const {
-    const TQueryTable& summary = *FDm.quCategories;
+    const TQueryTable& summary = *FDm.quCategories();
     if (!summary.Active() || summary.CurrentRow() < 0)
         return -1;
     return static_cast<int>(summary.AsInteger(QStringLiteral("catid")));
@@ -461,7 +461,7 @@ void TCategoriesTab::EditCategoryById(int Id) {
     }
     // A copy: storing it reloads the data module's lists, which frees their records.
     TCategory T = *existing;
-    if (TfmCategory::GetCategory(T, FDm.Categories, FDm.CategoryGroups, false, window()) != TfmCategory::mrSave)
+    if (TfmCategory::GetCategory(T, FDm.Categories(), FDm.CategoryGroups(), false, window()) != TfmCategory::mrSave)
         return;
     try {
         FDm.UpdateCategory(T);
@@ -492,7 +492,7 @@ void TCategoriesTab::DeleteCategoryById(int catid) {
     if (replacement >= 0)
         selectKey = replacement;
     else if (FHost.IsCategoriesTabActive())
-        selectKey = FDm.GetNeighbor(FDm.quCategories.get(), QStringLiteral("catid"));
+        selectKey = FDm.GetNeighbor(FDm.quCategories(), QStringLiteral("catid"));
     try {
         FDm.DeleteCategory(catid);
     } catch (const std::exception& e) {
@@ -505,7 +505,7 @@ void TCategoriesTab::DeleteCategoryById(int catid) {
 }
 
 void TCategoriesTab::ShowTransactionsOfCategory(int range) {
-    if (!FHost.HasCategoryTransactionView() || !FDm.quCategories->Active())
+    if (!FHost.HasCategoryTransactionView() || !FDm.quCategories()->Active())
         return;
     const int catid = SelectedCategoryId();
     if (catid >= 0)
@@ -515,8 +515,8 @@ void TCategoriesTab::ShowTransactionsOfCategory(int range) {
 void TCategoriesTab::grCategoriesDblClick(int row) {
     if (row < 0 || !FDm.CheckConnection())
         return;
-    const TQueryTable& summary = *FDm.quCategories;
-    const QString field = FDm.quCategories->columnCount() > 0 ? grCategories->FieldName(FDblClickColumn) : QString();
+    const TQueryTable& summary = *FDm.quCategories();
+    const QString field = FDm.quCategories()->columnCount() > 0 ? grCategories->FieldName(FDblClickColumn) : QString();
     const int index = summary.FieldIndex(field);
     const bool nameCell = field.compare(QStringLiteral("name"), Qt::CaseInsensitive) == 0;
     // The figures lead to the transaction view; without it a double-click on them does nothing.
@@ -538,7 +538,7 @@ void TCategoriesTab::SummaryRowChanged() {
         FHost.ClearCategoryChart();
         return;
     }
-    const TQueryTable& summary = *FDm.quCategories;
+    const TQueryTable& summary = *FDm.quCategories();
     FHost.ShowCategoryChart(summary.IsEmpty() ? -1 : SelectedCategoryId());
     if (FHost.IsCategoriesTabActive() && !summary.IsEmpty() && summary.CurrentRow() >= 0)
         FHost.SelectQuickEntryCategory(static_cast<int>(summary.AsInteger(QStringLiteral("ctypeid"))),
@@ -548,7 +548,7 @@ void TCategoriesTab::SummaryRowChanged() {
 void TCategoriesTab::RefreshCategoriesView(int lastCategory) {
     grTransCat->ClearRowSelection();
     int key = lastCategory;
-    if (FHost.IsCategoriesTabActive() && FDm.quCategories->Active())
+    if (FHost.IsCategoriesTabActive() && FDm.quCategories()->Active())
         key = SelectedCategoryId();
     FDm.RefreshCategories(key);
 }
@@ -556,8 +556,8 @@ void TCategoriesTab::RefreshCategoriesView(int lastCategory) {
 // ---- transactions of the category ---------------------------------------------------------------
 
 void TCategoriesTab::EditTransCat() {
-    if (FDm.CheckConnection() && FDm.quTransCat->CurrentRow() >= 0)
-        FHost.EditCurrentTransaction(*FDm.quTransCat);
+    if (FDm.CheckConnection() && FDm.quTransCat()->CurrentRow() >= 0)
+        FHost.EditCurrentTransaction(*FDm.quTransCat());
 }
 
 void TCategoriesTab::DeleteTransCat() {
@@ -567,7 +567,7 @@ void TCategoriesTab::DeleteTransCat() {
 
 void TCategoriesTab::FillSetCategoryMenu(QMenu* menu) {
     menu->clear();
-    const TQueryTable& summary = *FDm.quCategories;
+    const TQueryTable& summary = *FDm.quCategories();
     int code = summary.CurrentRow() >= 0 ? static_cast<int>(summary.AsInteger(QStringLiteral("ctypeid"))) : 0;
     if (code != ctExpenseCategory && code != ctIncomeCategory)
         code = ctExpenseCategory;
@@ -606,19 +606,20 @@ void TCategoriesTab::SetCategoryOfSelected(TDataGrid* grid, int catid) {
     if (rows.size() < 2 && tid <= 0)
         return;
     const int neighbour = FDm.GetNeighbor(&data, QStringLiteral("tid"));
+    QList<int> tids;
     if (rows.size() < 2) {
-        FDm.UpdateTransactionCategoryInDB(tid, catid);
+        tids << tid;
     } else {
-        QList<int> tids;
         for (int row : rows)
             tids << data.Value(row, QStringLiteral("tid")).toInt();
-        for (int rowTid : tids) {
-            try {
-                FDm.UpdateTransactionCategoryInDB(rowTid, catid);
-            } catch (const std::exception&) {
-                // One row that cannot be moved does not stop the others.
-            }
-        }
+    }
+    try {
+        // One operation: every selected row moves, or (on an engine error) none does.
+        FDm.UpdateTransactionsCategoryInDB(tids, catid);
+    } catch (const store::DbError& e) {
+        FHost.MarkDirty(refresh::All, true);
+        ShowMessageBox(QString::fromUtf8(e.what()), mb::OK | mb::ICONERROR);
+        return;
     }
     FHost.MarkDirty(refresh::All, true);
     if (tid > 0 && data.AsInteger(QStringLiteral("tid")) != tid) {

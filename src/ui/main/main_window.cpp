@@ -123,8 +123,8 @@ TfmMain::TfmMain(Tdm& dm, QWidget* parent) : QMainWindow(parent), FDm(dm) {
         if (ActiveTab() == tabTransactions)
             grTransactions()->viewport()->update();
     });
-    connect(FDm.tmTransactions.get(), &TMemoryTable::currentRowChanged, this, &TfmMain::ShowDaySummary);
-    connect(FDm.tmTransactions.get(), &QAbstractItemModel::modelReset, this, &TfmMain::ShowDaySummary);
+    connect(FDm.tmTransactions(), &TMemoryTable::currentRowChanged, this, &TfmMain::ShowDaySummary);
+    connect(FDm.tmTransactions(), &QAbstractItemModel::modelReset, this, &TfmMain::ShowDaySummary);
 
     auto* find = new QShortcut(QKeySequence::Find, this);
     connect(find, &QShortcut::activated, this, &TfmMain::FocusSearchBox);
@@ -134,7 +134,7 @@ TfmMain::TfmMain(Tdm& dm, QWidget* parent) : QMainWindow(parent), FDm(dm) {
 TfmMain::~TfmMain() = default;
 
 TSettingsStore& TfmMain::Storage() {
-    return *FDm.Storage;
+    return *FDm.Storage();
 }
 
 TQuickEntryPanel* TfmMain::QuickEntry() const {
@@ -255,8 +255,8 @@ void TfmMain::mnNetbookClick() {
 }
 
 void TfmMain::UpdateCaption() {
-    if (FDm.CurrentBudgetFile)
-        setWindowTitle(mwText(mwt::Caption).arg(FDm.CurrentBudgetFile->Alias, mwText(mwt::ProductName)));
+    if (FDm.CurrentBudgetFile())
+        setWindowTitle(mwText(mwt::Caption).arg(FDm.CurrentBudgetFile()->Alias, mwText(mwt::ProductName)));
     else
         setWindowTitle(mwText(mwt::ProductName));
 }
@@ -367,13 +367,13 @@ void TfmMain::FirstActivation() {
     // that tab; until then nothing is proposed here.
     FDm.RestoreLastTransactionId([this](QDate date) { DateUpdateCallback(date); });
     CheckEmptyCategories();
-    if (FDm.LaunchCounter > 10)
+    if (FDm.LaunchCounter() > 10)
         CheckForUpdate(true, true);
 }
 
 void TfmMain::closeEvent(QCloseEvent* event) {
     SaveSettings();
-    if (FDm.LaunchCounter > 10)
+    if (FDm.LaunchCounter() > 10)
         CheckForUpdate(true, false);
     event->accept();
 }
@@ -383,7 +383,7 @@ void TfmMain::CheckForUpdate(bool, bool) {
 }
 
 void TfmMain::CheckEmptyCategories() {
-    if (!FDm.CheckConnection() || !FDm.Categories.isEmpty())
+    if (!FDm.CheckConnection() || !FDm.Categories().isEmpty())
         return;
     if (FDm.CategoriesInitialSetup()) {
         RefreshAllCombos(nullptr, 0);
@@ -442,32 +442,33 @@ void TfmMain::DisableDataViews() {
     if (FViewsDisabled)
         return;
     FViewsDisabled = true;
-    FDm.tmTransactions->BeginUpdate();
-    FDm.tmSchedule->BeginUpdate();
-    FDm.quCategories->BeginUpdate();
-    FDm.quTransCat->BeginUpdate();
+    FDm.tmTransactions()->BeginUpdate();
+    FDm.tmSchedule()->BeginUpdate();
+    FDm.quCategories()->BeginUpdate();
+    FDm.quTransCat()->BeginUpdate();
 }
 
 void TfmMain::ResumeDataViews() {
     if (!FViewsDisabled)
         return;
     FViewsDisabled = false;
-    FDm.tmTransactions->EndUpdate();
-    FDm.tmSchedule->EndUpdate();
-    FDm.quCategories->EndUpdate();
-    FDm.quTransCat->EndUpdate();
+    FDm.tmTransactions()->EndUpdate();
+    FDm.tmSchedule()->EndUpdate();
+    FDm.quCategories()->EndUpdate();
+    FDm.quTransCat()->EndUpdate();
 }
 
 // ---- totals --------------------------------------------------------------------------------------
 
 void TfmMain::ShowActualTotals() {
     FDm.RefreshActualTotals();
-    const TColor netColor = GetNetColor(FDm.TotalIn, FDm.TotalOut);
-    const TColor runningColor = GetNetColor(FDm.RunningTotal, 0);
+    const TColor netColor = GetNetColor(FDm.Period().TotalIn, FDm.Period().TotalOut);
+    const TColor runningColor = GetNetColor(FDm.Period().RunningTotal, 0);
     for (ITotalsView* view : {static_cast<ITotalsView*>(paSideBar->paTotals),
                               static_cast<ITotalsView*>(tsAllTransactions->paBottomTotals)}) {
-        view->SetActual(FormatTotal(FDm.TotalIn), FormatTotal(FDm.TotalOut), FormatTotal(FDm.NetIncome), netColor);
-        view->SetRunningTotal(FormatTotal(FDm.RunningTotal), runningColor);
+        view->SetActual(FormatTotal(FDm.Period().TotalIn), FormatTotal(FDm.Period().TotalOut),
+                        FormatTotal(FDm.Period().NetIncome), netColor);
+        view->SetRunningTotal(FormatTotal(FDm.Period().RunningTotal), runningColor);
     }
     ShowExpectedTotal();
 }
@@ -476,23 +477,24 @@ void TfmMain::ShowExpectedTotals() {
     FDm.RefreshExpectedTotals();
     for (ITotalsView* view :
          {static_cast<ITotalsView*>(paSideBar->paTotals), static_cast<ITotalsView*>(tsAllTransactions->paBottomTotals)})
-        view->SetExpected(FormatTotal(FDm.ExpectedIn), FormatTotal(FDm.ExpectedOut));
+        view->SetExpected(FormatTotal(FDm.Period().ExpectedIn), FormatTotal(FDm.Period().ExpectedOut));
     ShowExpectedTotal();
 }
 
 void TfmMain::ShowExpectedTotal() {
-    const double total = FDm.NetIncome + FDm.ExpectedIn - FDm.ExpectedOut;
-    const TColor color = GetNetColor(FDm.TotalIn + FDm.ExpectedIn, FDm.TotalOut + FDm.ExpectedOut);
-    const QString hint =
-        mwText(mwt::ExpectedHint)
-            .arg(FormatHint(FDm.NetIncome), FormatHint(FDm.ExpectedIn), FormatHint(FDm.ExpectedOut), FormatHint(total));
+    const double total = FDm.Period().NetIncome + FDm.Period().ExpectedIn - FDm.Period().ExpectedOut;
+    const TColor color =
+        GetNetColor(FDm.Period().TotalIn + FDm.Period().ExpectedIn, FDm.Period().TotalOut + FDm.Period().ExpectedOut);
+    const QString hint = mwText(mwt::ExpectedHint)
+                             .arg(FormatHint(FDm.Period().NetIncome), FormatHint(FDm.Period().ExpectedIn),
+                                  FormatHint(FDm.Period().ExpectedOut), FormatHint(total));
     for (ITotalsView* view :
          {static_cast<ITotalsView*>(paSideBar->paTotals), static_cast<ITotalsView*>(tsAllTransactions->paBottomTotals)})
         view->SetExpectedTotal(FormatTotal(total), color, hint);
 }
 
 void TfmMain::ShowDaySummary() {
-    const TMemoryTable& table = *FDm.tmTransactions;
+    const TMemoryTable& table = *FDm.tmTransactions();
     QDate day;
     if (DoubleClickDay)
         day = DoubleClickDate;
@@ -501,9 +503,9 @@ void TfmMain::ShowDaySummary() {
     else
         day = CalendarDate();
     const int d = day.day();
-    const double income = FDm.DailyTotals.GetTotalIncome(d);
-    const double expense = FDm.DailyTotals.GetTotalExpense(d);
-    const double refund = FDm.DailyTotals.GetTotalRefund(d);
+    const double income = FDm.Period().DailyTotals.GetTotalIncome(d);
+    const double expense = FDm.Period().DailyTotals.GetTotalExpense(d);
+    const double refund = FDm.Period().DailyTotals.GetTotalRefund(d);
 
     const QDate today = QDate::currentDate();
     QString dayText;

@@ -161,7 +161,7 @@ void TfmMain::BuildBudgetFileMenu() {
         FOpenFileMenu->deleteLater();
         FOpenFileMenu = nullptr;
     }
-    const auto& files = FDm.BudgetFiles;
+    const auto& files = FDm.BudgetFiles();
     if (files.size() < 2)
         return;
     // Right after "Open Manager...": the entries themselves, or with four and more a submenu.
@@ -186,7 +186,7 @@ void TfmMain::BuildBudgetFileMenu() {
         item->setStatusTip(entry->FileName);
         item->setToolTip(entry->FileName);
         item->setCheckable(true);
-        item->setChecked(entry == FDm.CurrentBudgetFile);
+        item->setChecked(entry == FDm.CurrentBudgetFile());
         connect(item, &QAction::triggered, this,
                 [this, tag] { RunCommand([this, tag] { BudgetFileItemClick(tag); }); });
         target->insertAction(before, item);
@@ -261,9 +261,9 @@ bool TfmMain::EnsureConnection() {
 
 void TfmMain::BudgetFileItemClick(int tag) {
     const int position = tag - kBudgetFileTagBase - 1;
-    if (position < 0 || position >= static_cast<int>(FDm.BudgetFiles.size()) || !FDm.BudgetFiles[position])
+    if (position < 0 || position >= static_cast<int>(FDm.BudgetFiles().size()) || !FDm.BudgetFiles()[position])
         return;
-    TBudgetFile* entry = FDm.BudgetFiles[position].get();
+    TBudgetFile* entry = FDm.BudgetFiles()[position].get();
     try {
         RunFileCommand([&](TWaitCursor&) { FDm.ChangeDatabaseTo(entry); });
     } catch (...) {
@@ -274,10 +274,10 @@ void TfmMain::BudgetFileItemClick(int tag) {
 }
 
 void TfmMain::mnOpenManagerClick() {
-    TBudgetFile* chosen = TfmBudgetFileManager::GetBudgetFile(FDm, FDm.CurrentBudgetFile, this);
+    TBudgetFile* chosen = TfmBudgetFileManager::GetBudgetFile(FDm, FDm.CurrentBudgetFile(), this);
     if (!chosen) {
         // Without a budget file there is nothing to show: the run ends, as at start-up.
-        if (!FDm.CurrentBudgetFile)
+        if (!FDm.CurrentBudgetFile())
             close();
         else
             UpdateCaption(); // the manager may have renamed entries
@@ -296,9 +296,9 @@ void TfmMain::mnBackupClick() {
     if (!FDm.CheckConnection())
         return;
     FDm.ReadBackupSettings(false);
-    if (!FDm.BackupSettingsSet) {
+    if (!FDm.BackupSettingsSet()) {
         mnBackupSettingsClick();
-        if (!FDm.BackupSettingsSet)
+        if (!FDm.BackupSettingsSet())
             return;
     }
     RunFileCommand([this](TWaitCursor& wait) {
@@ -335,7 +335,7 @@ void TfmMain::mnSetPasswordClick() {
 
 void TfmMain::mnRestoreClick() {
     FDm.ReadBackupSettings(false);
-    QFileDialog dialog(this, QString(), FDm.BackupSettings.Location, mwText(mwt::BudgetFileFilter));
+    QFileDialog dialog(this, QString(), FDm.BackupSettings().Location, mwText(mwt::BudgetFileFilter));
     dialog.setObjectName(QStringLiteral("dlgRestore"));
     dialog.setAcceptMode(QFileDialog::AcceptOpen);
     dialog.setDefaultSuffix(QStringLiteral("qfdb"));
@@ -377,9 +377,9 @@ void TfmMain::mnSaveCopyClick() {
 
 void TfmMain::mnBackupSettingsClick() {
     FDm.ReadBackupSettings(false);
-    store::TBackupSettings settings = FDm.BackupSettings;
+    store::TBackupSettings settings = FDm.BackupSettings();
     if (TfmBackupSetup::GetSettings(settings, this)) {
-        FDm.BackupSettings = settings;
+        FDm.BackupSettings() = settings;
         FDm.WriteBackupSettings();
     }
 }
@@ -400,7 +400,7 @@ void TfmMain::mnExportClick() {
         return;
     const bool categories = ActiveTab() == tabCategories;
     const QDate date = CalendarDate();
-    const QString alias = FDm.CurrentBudgetFile ? FDm.CurrentBudgetFile->Alias : QString();
+    const QString alias = FDm.CurrentBudgetFile() ? FDm.CurrentBudgetFile()->Alias : QString();
     const QString proposed = mwText(mwt::ExportName)
                                  .arg(alias, mwText(categories ? mwt::ExportCategories : mwt::ExportTransactions),
                                       QLocale().toString(date, QStringLiteral("yyyy MMMM")));
@@ -494,12 +494,12 @@ void TfmMain::ChangeViewForTransaction(const TTransaction& t) {
     TSearchBox* box = tsAllTransactions->edSearchTransactions;
     if (!box->ShowsHint()) {
         const QString name = FDm.GetCategoryNameById(0, t.Category);
-        if (!Tdm::TestFilter(FDm.Filters[veTransactions], name, t.Notes, t.AmountIn, t.AmountOut))
+        if (!Tdm::TestFilter(FDm.Period().Filters[veTransactions], name, t.Notes, t.AmountIn, t.AmountOut))
             ClearSearchTransactionsTextBox();
     }
     MarkDirty(refresh::All & ~refresh::Recurring, true);
-    if (FDm.tmTransactions->Locate(QStringLiteral("tid"), t.Id))
-        grTransactions()->FollowModelRow(FDm.tmTransactions->CurrentRow());
+    if (FDm.tmTransactions()->Locate(QStringLiteral("tid"), t.Id))
+        grTransactions()->FollowModelRow(FDm.tmTransactions()->CurrentRow());
 }
 
 QString TfmMain::QuickEntryCategoryText() const {
@@ -575,19 +575,19 @@ bool TfmMain::DeleteSelectedTransactions(TDataGrid* grid) {
         ~Resume() { t->EndUpdate(); }
     } resume{table};
     const int neighbour = FDm.GetNeighbor(table, QStringLiteral("tid"));
+    QList<int> keys;
+    for (const auto& victim : victims)
+        keys << victim.first;
+    lastDate = victims.last().second;
     try {
-        if (victims.size() == 1) {
-            FDm.DeleteTransaction(victims.first().first);
-        } else {
-            for (const auto& [key, date] : victims) {
-                lastDate = date;
-                try {
-                    FDm.DeleteTransaction(key);
-                } catch (const std::exception&) {
-                    // One row that cannot go does not keep the others.
-                }
-            }
-        }
+        // One operation: every selected row goes, or (on an engine error) none does.
+        FDm.DeleteTransactions(keys);
+    } catch (const store::DbError& e) {
+        MarkDirty(refresh::All, true);
+        ShowMessageBox(QString::fromUtf8(e.what()), mb::OK | mb::ICONERROR);
+        return false;
+    }
+    try {
         GoToMonthOf(lastDate);
     } catch (...) {
         MarkDirty(refresh::All, true);

@@ -51,13 +51,13 @@ TTransactionsTab::TTransactionsTab(ITransactionsTabHost& host, Tdm& dm, QWidget*
     }
 
     grTransactions = new TDataGrid(QStringLiteral("grTransactions"), this);
-    grTransactions->SetTable(dm.tmTransactions.get());
+    grTransactions->SetTable(dm.tmTransactions());
     grTransactions->SetSearchBox(edSearchTransactions);
     grTransactions->SetFillColumn(QStringLiteral("notes"));
     grTransactions->SetUserSortHandler(
         [this](const QString& field, bool descending) { FDm.SortMemoryDataset(field, descending); });
     grTransactions->SetCategoryOfRow([this](int row) -> const TCategory* {
-        const int catid = static_cast<int>(FDm.tmTransactions->Value(row, QStringLiteral("catid")).toLongLong());
+        const int catid = static_cast<int>(FDm.tmTransactions()->Value(row, QStringLiteral("catid")).toLongLong());
         return catid > 0 ? FDm.GetCategoryById(0, catid) : nullptr;
     });
     grTransactions->SetCellParams(
@@ -142,7 +142,7 @@ TTransactionsTab::TTransactionsTab(ITransactionsTabHost& host, Tdm& dm, QWidget*
     connect(btEdit, &QAction::triggered, this, [this] {
         FHost.RunCommand([this] {
             if (FDm.CheckConnection())
-                FHost.EditCurrentTransaction(*FDm.tmTransactions);
+                FHost.EditCurrentTransaction(*FDm.tmTransactions());
         });
     });
     connect(btDelete, &QAction::triggered, this, [this] { DeleteSelected(); });
@@ -184,7 +184,7 @@ void TTransactionsTab::SetPeriod(const QString& text, bool singleDay) {
 }
 
 void TTransactionsTab::CellParams(const QModelIndex& index, QStyleOptionViewItem& option) const {
-    const TMemoryTable& table = *FDm.tmTransactions;
+    const TMemoryTable& table = *FDm.tmTransactions();
     if (table.Value(index.row(), QStringLiteral("atid")).toLongLong() > 0)
         option.font.setItalic(true);
     if (grTransactions->FieldName(index.column()) != QStringLiteral("name"))
@@ -203,7 +203,7 @@ void TTransactionsTab::CellParams(const QModelIndex& index, QStyleOptionViewItem
 
 void TTransactionsTab::BuildChangeCategoryMenu() {
     mnChangeCategory->clear();
-    const TMemoryTable& table = *FDm.tmTransactions;
+    const TMemoryTable& table = *FDm.tmTransactions();
     int code = table.CurrentRow() >= 0 ? static_cast<int>(table.AsInteger(QStringLiteral("typeid"))) : 1;
     if (code == 3)
         code = 1;
