@@ -118,6 +118,24 @@ bool LinkNoReplace(const QString& from, const QString& to, int& code) {
     return false;
 }
 
+// Puts a finished temporary file at to: over a file already there, or only where none is. The
+// temporary is gone afterwards whatever happened.
+bool PlaceTemporary(const QString& temp, const QString& to, bool replace, QString* error) {
+    bool done = false;
+    if (replace) {
+        done = RenameReplacing(temp, to, error);
+    } else {
+        int code = 0;
+        done = LinkNoReplace(temp, to, code);
+        if (!done && code != EEXIST && !QFileInfo::exists(to)) // a file system without hard links
+            done = RenameReplacing(temp, to, error);
+        else if (!done)
+            SetError(error, QStringLiteral("%1: %2").arg(to, SystemError(code)));
+    }
+    QFile::remove(temp);
+    return done;
+}
+
 } // namespace
 
 QString BackupFileName(const QString& location, const QString& suffix, const QString& budgetFile,
@@ -194,21 +212,7 @@ bool WriteFileAtomically(const QString& to, bool replace, const std::function<bo
         return false;
     }
     const QString temp = WriteTemporary(to, write, error);
-    if (temp.isEmpty())
-        return false;
-    bool done = false;
-    if (replace) {
-        done = RenameReplacing(temp, to, error);
-    } else {
-        int code = 0;
-        done = LinkNoReplace(temp, to, code);
-        if (!done && code != EEXIST && !QFileInfo::exists(to)) // a file system without hard links
-            done = RenameReplacing(temp, to, error);
-        else if (!done)
-            SetError(error, QStringLiteral("%1: %2").arg(to, SystemError(code)));
-    }
-    QFile::remove(temp);
-    return done;
+    return !temp.isEmpty() && PlaceTemporary(temp, to, replace, error);
 }
 
 QString TempFileName(const QString& p) {
@@ -225,26 +229,12 @@ bool CopyFileNoReplace(const QString& from, const QString& to, QString* error) {
         return false;
     }
     const QString temp = CopyToTemporary(from, to, error);
-    if (temp.isEmpty())
-        return false;
-    int code = 0;
-    bool done = LinkNoReplace(temp, to, code);
-    if (!done && code != EEXIST && !QFileInfo::exists(to)) // a file system without hard links
-        done = RenameReplacing(temp, to, error);
-    else if (!done)
-        SetError(error, QStringLiteral("%1: %2").arg(to, SystemError(code)));
-    QFile::remove(temp);
-    return done;
+    return !temp.isEmpty() && PlaceTemporary(temp, to, false, error);
 }
 
 bool CopyFileReplacing(const QString& from, const QString& to, QString* error) {
     const QString temp = CopyToTemporary(from, to, error);
-    if (temp.isEmpty())
-        return false;
-    if (RenameReplacing(temp, to, error))
-        return true;
-    QFile::remove(temp);
-    return false;
+    return !temp.isEmpty() && PlaceTemporary(temp, to, true, error);
 }
 
 bool MoveFileReplacing(const QString& from, const QString& to, QString* error) {
