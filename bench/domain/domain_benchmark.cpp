@@ -34,7 +34,7 @@ Tdm& Budget(int transactions) {
     if (!dm) {
         const QString file = bench::BudgetFileFor(DataFolder(), transactions);
         dm = std::make_unique<Tdm>(nullptr, DataFolder() + QStringLiteral("/bench.ini"));
-        dm->CurrentBudgetFile = dm->AppendBudgetFile(std::make_unique<TBudgetFile>(file, QStringLiteral("bench")));
+        dm->SetCurrentBudgetFile(dm->AppendBudgetFile(std::make_unique<TBudgetFile>(file, QStringLiteral("bench"))));
         dm->LoadDatabase();
         dm->LoadScheduleTypes();
         dm->LoadCategories();
@@ -74,7 +74,7 @@ void BM_LoadMonth(benchmark::State& state) {
     Tdm& dm = Budget(static_cast<int>(state.range(0)));
     for (auto _ : state) {
         dm.RefreshTransactions();
-        benchmark::DoNotOptimize(dm.tmTransactions->RecordCount());
+        benchmark::DoNotOptimize(dm.tmTransactions()->RecordCount());
     }
     Label(state);
 }
@@ -105,7 +105,7 @@ void BM_RefreshCategories(benchmark::State& state) {
     Tdm& dm = Budget(static_cast<int>(state.range(0)));
     for (auto _ : state) {
         dm.RefreshCategories();
-        benchmark::DoNotOptimize(dm.quCategories->RecordCount());
+        benchmark::DoNotOptimize(dm.quCategories()->RecordCount());
     }
     Label(state);
 }
@@ -114,8 +114,8 @@ void BM_RefreshCategoriesTwelveMonths(benchmark::State& state) {
     Tdm& dm = Budget(static_cast<int>(state.range(0)));
     dm.RefreshCategories();
     for (auto _ : state) {
-        dm.OpenReportDataSet(*dm.quLast12MonthsReport);
-        benchmark::DoNotOptimize(dm.quLast12MonthsReport->RecordCount());
+        dm.OpenReportDataSet(*dm.quLast12MonthsReport());
+        benchmark::DoNotOptimize(dm.quLast12MonthsReport()->RecordCount());
     }
     Label(state);
 }
@@ -145,11 +145,11 @@ void BM_RefreshCategoriesTwelveMonths_Floor(benchmark::State& state) { SummaryFl
 void BM_RefreshTransCat(benchmark::State& state) {
     Tdm& dm = Budget(static_cast<int>(state.range(0)));
     dm.RefreshCategories();
-    dm.quCategories->First();
-    dm.quCategories->Next(); // a real category, not the first (stale) key
+    dm.quCategories()->First();
+    dm.quCategories()->Next(); // a real category, not the first (stale) key
     for (auto _ : state) {
         dm.RefreshTransCat();
-        benchmark::DoNotOptimize(dm.quTransCat->RecordCount());
+        benchmark::DoNotOptimize(dm.quTransCat()->RecordCount());
     }
     Label(state);
 }
@@ -157,9 +157,9 @@ void BM_RefreshTransCat(benchmark::State& state) {
 void BM_RefreshTransCat_Floor(benchmark::State& state) {
     Tdm& dm = Budget(static_cast<int>(state.range(0)));
     dm.RefreshCategories();
-    dm.quCategories->First();
-    dm.quCategories->Next();
-    const qint64 catid = dm.quCategories->AsInteger(QStringLiteral("catid"));
+    dm.quCategories()->First();
+    dm.quCategories()->Next();
+    const qint64 catid = dm.quCategories()->AsInteger(QStringLiteral("catid"));
     for (auto _ : state) {
         auto st = dm.GetDataSet(
             QStringLiteral("SELECT tid, tdate, notes, inflow, outflow FROM transactions WHERE tid IN (SELECT tid FROM "
@@ -178,7 +178,7 @@ void BM_RefreshActualTotals(benchmark::State& state) {
     Tdm& dm = Budget(static_cast<int>(state.range(0)));
     for (auto _ : state) {
         dm.RefreshActualTotals();
-        benchmark::DoNotOptimize(dm.RunningTotal);
+        benchmark::DoNotOptimize(dm.Period().RunningTotal);
     }
     Label(state);
 }
@@ -258,7 +258,7 @@ std::unique_ptr<Tdm> FreshBudget(const QTemporaryDir& dir) {
     const QString file = dir.filePath(QStringLiteral("fresh.qfdb"));
     QFile::remove(file);
     dm->CreateDataBaseFile(file);
-    dm->CurrentBudgetFile = dm->AppendBudgetFile(std::make_unique<TBudgetFile>(file, QStringLiteral("fresh")));
+    dm->SetCurrentBudgetFile(dm->AppendBudgetFile(std::make_unique<TBudgetFile>(file, QStringLiteral("fresh"))));
     dm->LoadDatabase();
     return dm;
 }
@@ -365,7 +365,7 @@ void BM_ShowMonthMemory(benchmark::State& state) {
     const QString file = bench::BudgetFileFor(DataFolder(), static_cast<int>(state.range(0)));
     for (auto _ : state) {
         Tdm dm(nullptr, DataFolder() + QStringLiteral("/bench-memory.ini"));
-        dm.CurrentBudgetFile = dm.AppendBudgetFile(std::make_unique<TBudgetFile>(file, QStringLiteral("bench")));
+        dm.SetCurrentBudgetFile(dm.AppendBudgetFile(std::make_unique<TBudgetFile>(file, QStringLiteral("bench"))));
         dm.LoadDatabase();
         dm.LoadScheduleTypes();
         dm.LoadCategories();

@@ -138,3 +138,87 @@ bool WriteStatement(TGeneratedFormat format, int transactions, const QString& fi
     file.write(out);
     return file.error() == QFileDevice::NoError;
 }
+
+QString HostileSuffix(THostileShape shape) {
+    switch (shape) {
+    case hsCsvHugeLine:
+    case hsCsvNoLineBreak:
+    case hsCsvHugeQuotedField:
+        return QStringLiteral("csv");
+    case hsQifHugeLine:
+    case hsQifNoLineBreak:
+        return QStringLiteral("qif");
+    default:
+        return QStringLiteral("ofx");
+    }
+}
+
+bool WriteHostile(THostileShape shape, qint64 bytes, const QString& fileName) {
+    QFile file(fileName);
+    if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate))
+        return false;
+    QByteArray head;
+    QByteArray unit; // repeated until the file has its size
+    QByteArray tail;
+    switch (shape) {
+    case hsCsvHugeLine:
+        head = "Date,Description,Amount\n03/04/2011,Shop,-1.00\n03/05/2011,";
+        unit = QByteArray(4096, 'x');
+        tail = ",-2.00\n";
+        break;
+    case hsCsvNoLineBreak:
+        unit = "abc,";
+        break;
+    case hsCsvHugeQuotedField:
+        head = "Date,Description,Amount\n03/04/2011,\"";
+        unit = QByteArray(79, 'x') + '\n';
+        tail = "\",-1.00\n";
+        break;
+    case hsQifHugeLine:
+        head = "!Type:Bank\nD03/04/2011\nT-1.00\n^\nD03/05/2011\nM";
+        unit = QByteArray(4096, 'x');
+        tail = "\nT-2.00\n^\n";
+        break;
+    case hsQifNoLineBreak:
+        head = "!Type:Bank";
+        unit = "D03/04/2011T-1.00^";
+        break;
+    case hsOfxHugeTag:
+        head = "<OFX><BANKMSGSRSV1><STMTTRNRS><STMTRS><";
+        unit = QByteArray(4096, 'A');
+        tail = ">";
+        break;
+    case hsOfxUnclosedTag:
+        head = "<OFX><BANKMSGSRSV1><STMTTRNRS><STMTRS><";
+        unit = QByteArray(4096, 'A');
+        break;
+    case hsOfxHugeValue:
+        head = "<OFX><BANKMSGSRSV1><STMTTRNRS><STMTRS><STMTTRN><DTPOSTED>20110304<TRNAMT>-1.00<NAME>";
+        unit = QByteArray(4096, 'a');
+        tail = "</STMTTRN></STMTRS></STMTTRNRS></BANKMSGSRSV1></OFX>";
+        break;
+    case hsOfxOneLine:
+        head = "<?xml version=\"1.0\"?><OFX><BANKMSGSRSV1><STMTTRNRS><STMTRS><CURDEF>USD</CURDEF><BANKACCTFROM>"
+               "<BANKID>1</BANKID><ACCTID>42</ACCTID><ACCTTYPE>CHECKING</ACCTTYPE></BANKACCTFROM><BANKTRANLIST>";
+        unit = "<STMTTRN><TRNTYPE>DEBIT</TRNTYPE><DTPOSTED>20110304120000.000[-5:EST]</DTPOSTED><TRNAMT>-12.50"
+               "</TRNAMT><FITID>0000000001</FITID><NAME>ALDI STORE 1142</NAME><MEMO>POS purchase</MEMO></STMTTRN>";
+        tail = "</BANKTRANLIST><LEDGERBAL><BALAMT>1234.56</BALAMT><DTASOF>20240601</DTASOF></LEDGERBAL></STMTRS>"
+               "</STMTTRNRS></BANKMSGSRSV1></OFX>";
+        break;
+    }
+    file.write(head);
+    QByteArray block;
+    while (block.size() < (1 << 20))
+        block += unit;
+    qint64 written = head.size();
+    while (written + block.size() + tail.size() <= bytes) {
+        file.write(block);
+        written += block.size();
+    }
+    while (written + unit.size() + tail.size() <= bytes) {
+        file.write(unit);
+        written += unit.size();
+    }
+    file.write(tail);
+    return file.error() == QFileDevice::NoError;
+}

@@ -1,14 +1,13 @@
 // quillfen-statement-read FILE: reads a statement with the reader of its extension, as the import
 // window would, and prints the number of transactions read; for timing the readers from outside
-// (bench/import/compare.sh). A CSV file's columns are taken from its header by keyword. Amounts are
-// read in the user's locale, as the import window and quillfen-cli read them (the readers ask it for
-// the decimal mark of every amount), so that a comparison with quillfen-cli measures the import's own
-// work and not a difference of locale.
+// (bench/import/compare.sh). A CSV file's separator is found from the file and its columns are
+// taken from its header by keyword.
 
 #include "import/csv_reader.h"
 #include "import/statement_reader.h"
 
 #include <QCoreApplication>
+#include <QLocale>
 
 #include <cstdio>
 
@@ -18,17 +17,18 @@ int main(int argc, char** argv) {
         std::fprintf(stderr, "usage: %s FILE\n", argv[0]);
         return 2;
     }
+    QLocale::setDefault(QLocale(QLocale::English, QLocale::UnitedStates));
     const QString fileName = QString::fromLocal8Bit(argv[1]);
     TImportOptions options;
     if (StatementKindForFile(fileName) == skCSV) {
         TCSVTable table;
-        if (!TCSVReader::OpenCSV(fileName, u',', table, -1, 5)) {
+        if (!TCSVReader::OpenCSV(fileName, QChar(), table, -1, 5)) {
             std::fprintf(stderr, "%s\n", qPrintable(table.Error));
             return 1;
         }
         options.Separator = table.Separator;
         options.HeaderRow = table.HeaderRow;
-        options.Columns = TCSVReader::GuessColumns(table.ColumnNames);
+        options.Columns = TCSVReader::GuessColumns(table.ColumnNames, table.Rows);
     }
     TImportContext context;
     const TImportResult result = ReadStatementFile(fileName, context, options);

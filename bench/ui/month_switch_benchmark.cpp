@@ -45,7 +45,7 @@ QString DataFolder() {
 struct OpenBudget {
     explicit OpenBudget(const QString& file) {
         dm = std::make_unique<Tdm>(&host, settings.filePath(QStringLiteral("quillfen.ini")));
-        dm->CurrentBudgetFile = dm->AppendBudgetFile(std::make_unique<TBudgetFile>(file, QStringLiteral("Bench")));
+        dm->SetCurrentBudgetFile(dm->AppendBudgetFile(std::make_unique<TBudgetFile>(file, QStringLiteral("Bench"))));
         dm->LoadDatabase();
         dm->LoadCategories();
     }

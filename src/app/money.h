@@ -25,7 +25,9 @@ public:
     QString Message() const { return QString::fromStdString(what()); }
 };
 
-inline bool InRange(double value) { return std::isfinite(value) && value >= kMinAmount && value <= kMaxAmount; }
+inline bool InRange(double value) {
+    return std::isfinite(value) && value >= kMinAmount && value <= kMaxAmount;
+}
 
 // The message for a value outside the amount range, naming the value as the user gave it.
 inline QString OutOfRangeMessage(const QString& shown) {
@@ -42,20 +44,27 @@ inline qint64 ToUnits(double value) {
     return static_cast<qint64>(std::llround(value * static_cast<double>(kScale)));
 }
 
-inline double FromUnits(qint64 units) { return static_cast<double>(units) / static_cast<double>(kScale); }
+inline double FromUnits(qint64 units) {
+    return static_cast<double>(units) / static_cast<double>(kScale);
+}
+
+// A sum of stored amounts that does not fit in the stored form, wherever it was calculated.
+inline AmountError TotalTooLarge() {
+    return AmountError(QStringLiteral("A total is too large to be calculated."));
+}
 
 // Sums of stored amounts: one that does not fit is an error the user sees, never a wrapped number.
 inline qint64 AddUnits(qint64 a, qint64 b) {
     qint64 sum = 0;
     if (__builtin_add_overflow(a, b, &sum))
-        throw AmountError(QStringLiteral("A total is too large to be calculated."));
+        throw TotalTooLarge();
     return sum;
 }
 
 inline qint64 SubtractUnits(qint64 a, qint64 b) {
     qint64 difference = 0;
     if (__builtin_sub_overflow(a, b, &difference))
-        throw AmountError(QStringLiteral("A total is too large to be calculated."));
+        throw TotalTooLarge();
     return difference;
 }
 

@@ -9,11 +9,34 @@
 
 namespace {
 
-bool SameName(const QString& a, const QString& b) { return a.compare(b, Qt::CaseInsensitive) == 0; }
+bool SameName(const QString& a, const QString& b) {
+    return a.compare(b, Qt::CaseInsensitive) == 0;
+}
+
+bool Quoted(const QString& v) {
+    return v.size() >= 2 && ((v.startsWith(u'"') && v.endsWith(u'"')) || (v.startsWith(u'\'') && v.endsWith(u'\'')));
+}
+
+// The INI rules: blanks around a key and around a value are not part of them, and one pair of
+// quotes around a value is taken off (that is how a value keeps blanks at its ends).
+QString ValueFromFile(const QString& text) {
+    const QString v = text.trimmed();
+    return Quoted(v) ? v.mid(1, v.size() - 2) : v;
+}
+
+// The other way: a value that would not read back as it is gets quotes.
+QString ValueToFile(const QString& value) {
+    if (value.isEmpty())
+        return value;
+    const bool blankEnds = value.front().isSpace() || value.back().isSpace();
+    return blankEnds || Quoted(value) ? QLatin1Char('"') + value + QLatin1Char('"') : value;
+}
 
 } // namespace
 
-TSettingsStore::TSettingsStore(QString fileName) : FFileName(std::move(fileName)) { Load(); }
+TSettingsStore::TSettingsStore(QString fileName) : FFileName(std::move(fileName)) {
+    Load();
+}
 
 QString TSettingsStore::SectionOf(const QString& path) {
     const qsizetype slash = path.lastIndexOf(QLatin1Char('\\'));
@@ -46,7 +69,7 @@ void TSettingsStore::Load() {
         if (eq <= 0 || current == nullptr)
             continue; // not a setting: ignored, as the INI rules have always done
         const QString key = line.left(eq).trimmed();
-        const QString value = line.mid(eq + 1);
+        const QString value = ValueFromFile(line.mid(eq + 1));
         auto it = std::find_if(current->entries.begin(), current->entries.end(),
                                [&](const Entry& e) { return SameName(e.key, key); });
         if (it == current->entries.end())
@@ -56,12 +79,14 @@ void TSettingsStore::Load() {
 }
 
 const TSettingsStore::Section* TSettingsStore::FindSection(const QString& name) const {
-    auto it = std::find_if(FSections.begin(), FSections.end(), [&](const Section& s) { return SameName(s.name, name); });
+    auto it =
+        std::find_if(FSections.begin(), FSections.end(), [&](const Section& s) { return SameName(s.name, name); });
     return it == FSections.end() ? nullptr : &*it;
 }
 
 TSettingsStore::Section& TSettingsStore::SectionFor(const QString& name) {
-    auto it = std::find_if(FSections.begin(), FSections.end(), [&](const Section& s) { return SameName(s.name, name); });
+    auto it =
+        std::find_if(FSections.begin(), FSections.end(), [&](const Section& s) { return SameName(s.name, name); });
     if (it != FSections.end())
         return *it;
     FSections.push_back({name, {}});
@@ -78,7 +103,9 @@ const TSettingsStore::Entry* TSettingsStore::FindEntry(const QString& path) cons
     return it == section->entries.end() ? nullptr : &*it;
 }
 
-bool TSettingsStore::ValueExists(const QString& path) const { return FindEntry(path) != nullptr; }
+bool TSettingsStore::ValueExists(const QString& path) const {
+    return FindEntry(path) != nullptr;
+}
 
 QString TSettingsStore::ReadString(const QString& path, const QString& def) const {
     const Entry* e = FindEntry(path);
@@ -126,7 +153,9 @@ void TSettingsStore::WriteString(const QString& path, const QString& value) {
     Changed();
 }
 
-void TSettingsStore::WriteInteger(const QString& path, int value) { WriteString(path, QString::number(value)); }
+void TSettingsStore::WriteInteger(const QString& path, int value) {
+    WriteString(path, QString::number(value));
+}
 
 void TSettingsStore::WriteBoolean(const QString& path, bool value) {
     WriteString(path, value ? QStringLiteral("TRUE") : QStringLiteral("FALSE"));
@@ -176,7 +205,8 @@ void TSettingsStore::WriteList(const QString& section, const QStringList& items)
 
 void TSettingsStore::DeleteValue(const QString& path) {
     const QString sectionName = SectionOf(path);
-    auto sit = std::find_if(FSections.begin(), FSections.end(), [&](const Section& s) { return SameName(s.name, sectionName); });
+    auto sit = std::find_if(FSections.begin(), FSections.end(),
+                            [&](const Section& s) { return SameName(s.name, sectionName); });
     if (sit == FSections.end())
         return;
     const QString key = KeyOf(path);
@@ -210,7 +240,7 @@ bool TSettingsStore::Flush() {
     for (const Section& s : FSections) {
         text += QLatin1Char('[') + s.name + QStringLiteral("]\n");
         for (const Entry& e : s.entries)
-            text += e.key + QLatin1Char('=') + e.value + QLatin1Char('\n');
+            text += e.key + QLatin1Char('=') + ValueToFile(e.value) + QLatin1Char('\n');
         text += QLatin1Char('\n');
     }
     QDir().mkpath(QFileInfo(FFileName).absolutePath());

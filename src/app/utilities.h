@@ -3,7 +3,16 @@
 #include <QDate>
 #include <QString>
 
+#include <stdexcept>
+
 // Small routines shared by every part of the program. They keep no state of their own.
+
+// A file the user chose could not be created or written (export, report): an error the user can
+// meet and mend, shown as its message.
+class TFileWriteError : public std::runtime_error {
+public:
+    explicit TFileWriteError(const QString& message) : std::runtime_error(message.toStdString()) {}
+};
 
 // Reads an amount as typed by a user or written in a bank statement: "(1,234.56)", "12,50 €",
 // "$ 1 000". Parentheses make it negative; a comma is a thousands separator when the text also

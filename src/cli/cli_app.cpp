@@ -56,7 +56,21 @@ const QString kUsage = QStringLiteral(
     "         columns and ROW (the record holding the column names) count from 0; debitcredit is a column\n"
     "         saying debit or credit (DR/CR) for amounts written without sign. A row whose date or amount\n"
     "         cannot be read stops the import (nothing is stored) unless --skip-unreadable leaves it out.\n"
+    "  set-password --new-password-file F   (an empty file F removes the password)\n"
+    "  backup                               (prints the name of the copy)\n"
+    "  compact\n"
     "listing commands take --csv; schedule kinds: ");
+
+// The first line of a password file (a trailing line break is not part of the password).
+QString ReadPasswordFile(const QString& name) {
+    QFile f(name);
+    if (!f.open(QIODevice::ReadOnly))
+        throw TCliError(QStringLiteral("cannot read the password file %1: %2").arg(name, f.errorString()));
+    QString password = QString::fromUtf8(f.readAll());
+    while (password.endsWith(u'\n') || password.endsWith(u'\r'))
+        password.chop(1);
+    return password;
+}
 
 QDate ParseDate(const QString& text, const QString& option) {
     const QDate d = QDate::fromString(text, QStringLiteral("yyyy-MM-dd"));
@@ -184,36 +198,55 @@ QString TCliApp::Option(const QString& name, bool required) const {
 }
 
 // The one place where the budget file is chosen and opened: the --budget file (created with the
-// full schema when it does not exist yet) or the file the settings name, as the GUI opens it.
+// full schema when it does not exist yet, encrypted with the --password-file password) or the file
+// the settings name, as the GUI opens it. A dry run opens without writing anything.
 void TCliApp::OpenBudget() {
-    if (FOptions.contains(QStringLiteral("password-file"))) {
-        QFile f(Option(QStringLiteral("password-file")));
-        if (!f.open(QIODevice::ReadOnly))
-            throw TCliError(QStringLiteral("cannot read the password file: %1").arg(f.errorString()));
-        QString password = QString::fromUtf8(f.readAll());
-        while (password.endsWith(u'\n') || password.endsWith(u'\r'))
-            password.chop(1);
-        FHost.SetPassword(password);
-    }
+    const bool withPassword = FOptions.contains(QStringLiteral("password-file"));
+    const QString password = withPassword ? ReadPasswordFile(Option(QStringLiteral("password-file"))) : QString();
     FDm = std::make_unique<Tdm>(&FHost);
+    FDm->SetReadOnly(Flag(QStringLiteral("dry-run")));
+    FDm->UsePassword(password);
     const QString budget = Option(QStringLiteral("budget"));
-    if (budget.isEmpty()) {
-        FDm->CurrentBudgetFile = FDm->GetBudgetFileToLoad();
+    if (budget.isEmpty() && FDm->ReadOnly()) {
+        const QString name = FDm->GetDefaultBudgetFileName();
+        if (name.isEmpty() || !QFileInfo::exists(name))
+            throw TCliError(QStringLiteral("no budget file to open (a dry run creates none); name one with --budget"));
+        FDm->SetCurrentBudgetFile(BudgetFileEntry(name));
+    } else if (budget.isEmpty()) {
+        FDm->SetCurrentBudgetFile(FDm->GetBudgetFileToLoad());
     } else {
         const QString path = QFileInfo(budget).absoluteFilePath();
-        if (!QFileInfo::exists(path) && !FDm->CreateDataBaseFile(path))
+        if (!QFileInfo::exists(path) && !FDm->CreateDataBaseFile(path, password))
             throw TCliError(QStringLiteral("cannot create the budget file %1").arg(path));
-        FDm->CurrentBudgetFile =
-            FDm->AppendBudgetFile(std::make_unique<TBudgetFile>(path, QFileInfo(path).completeBaseName()));
+        FDm->SetCurrentBudgetFile(BudgetFileEntry(path));
     }
-    if (!FDm->CurrentBudgetFile)
+    if (!FDm->CurrentBudgetFile())
         throw TCliError(QStringLiteral("no budget file to open; name one with --budget"));
+    const QString file = FDm->CurrentBudgetFile()->FileName;
+    // A password for a plain file would be ignored, and the script would believe the file protected.
+    if (!password.isEmpty() && store::Database::LooksLikePlainDatabase(file))
+        throw TCliError(QStringLiteral("%1 is not protected by a password; to protect it use set-password").arg(file));
     FDm->InitData();
     if (!FDm->CheckConnection()) {
+        if (FDm->IsPasswordFailed() && withPassword)
+            throw TCliError(QStringLiteral("wrong password for %1").arg(file));
         if (FDm->IsPasswordFailed())
-            throw TCliError(QStringLiteral("wrong password for %1").arg(FDm->CurrentBudgetFile->FileName));
-        throw TCliError(QStringLiteral("cannot open %1").arg(FDm->CurrentBudgetFile->FileName));
+            throw TCliError(QStringLiteral("%1 is protected by a password; give it with --password-file").arg(file));
+        throw TCliError(QStringLiteral("cannot open %1").arg(file));
     }
+}
+
+// The list's entry for a file, so that backups follow its history; a file not on the list gets an
+// entry for this run only, under an alias no other entry uses (the list is not saved).
+TBudgetFile* TCliApp::BudgetFileEntry(const QString& path) {
+    FDm->LoadBudgetFiles();
+    const QString canonical = QFileInfo(path).canonicalFilePath();
+    for (const auto& entry : FDm->BudgetFiles())
+        if (entry->FileName == path ||
+            (!canonical.isEmpty() && QFileInfo(entry->FileName).canonicalFilePath() == canonical))
+            return entry.get();
+    return FDm->AppendBudgetFile(
+        std::make_unique<TBudgetFile>(path, FDm->MakeUniqueAlias(QFileInfo(path).completeBaseName())));
 }
 
 int TCliApp::Execute() {
@@ -223,6 +256,8 @@ int TCliApp::Execute() {
         {QStringLiteral("add-schedule"), &TCliApp::AddSchedule}, {QStringLiteral("list"), &TCliApp::List},
         {QStringLiteral("summary"), &TCliApp::Summary},          {QStringLiteral("totals"), &TCliApp::Totals},
         {QStringLiteral("export-csv"), &TCliApp::ExportCsv},     {QStringLiteral("import"), &TCliApp::Import},
+        {QStringLiteral("set-password"), &TCliApp::SetPassword}, {QStringLiteral("backup"), &TCliApp::Backup},
+        {QStringLiteral("compact"), &TCliApp::Compact},
     };
     const bool due = FCommand == u"due" || FCommand == u"process-due";
     if (!handlers.contains(FCommand) && !due)
@@ -231,6 +266,7 @@ int TCliApp::Execute() {
         CheckImportArguments();
     else if (!FArguments.isEmpty())
         throw TCliError(QStringLiteral("unexpected argument \"%1\"").arg(FArguments.first()));
+    CheckFileCommandArguments();
     if (FCommand == u"process-due" && !Flag(QStringLiteral("yes")))
         throw TCliError(QStringLiteral("process-due stores the due transactions; add --yes to confirm"));
     OpenBudget();
@@ -353,10 +389,10 @@ void TCliApp::Summary() {
     FDm->RefreshCategories();
     if (Flag(QStringLiteral("twelve-months"))) {
         // The same summary with the longer range of the twelve-month report.
-        FDm->RefreshParameter(*FDm->quCategories, ":from_date", FDm->quLast12MonthsReport->Param(":from_date"));
-        FDm->OpenReportDataSet(*FDm->quCategories);
+        FDm->RefreshParameter(*FDm->quCategories(), ":from_date", FDm->quLast12MonthsReport()->Param(":from_date"));
+        FDm->OpenReportDataSet(*FDm->quCategories());
     }
-    Print(*FDm->quCategories,
+    Print(*FDm->quCategories(),
           {QStringLiteral("catid"), QStringLiteral("ctypeid"), QStringLiteral("groupname"), QStringLiteral("name"),
            QStringLiteral("tcount"), QStringLiteral("inflow"), QStringLiteral("outflow"), QStringLiteral("inflowYTD"),
            QStringLiteral("outflowYTD"), QStringLiteral("YTDNet")});
@@ -367,10 +403,11 @@ void TCliApp::Totals() {
     FDm->RefreshActualTotals();
     FDm->RefreshExpectedTotals();
     const auto amount = [](double v) { return display::PlainAmount(display::ShownUnits(v)); };
-    PrintRows({QStringLiteral("TotalIn"), QStringLiteral("TotalOut"), QStringLiteral("NetIncome"),
-               QStringLiteral("RunningTotal"), QStringLiteral("ExpectedIn"), QStringLiteral("ExpectedOut")},
-              {{amount(FDm->TotalIn), amount(FDm->TotalOut), amount(FDm->NetIncome), amount(FDm->RunningTotal),
-                amount(FDm->ExpectedIn), amount(FDm->ExpectedOut)}});
+    PrintRows(
+        {QStringLiteral("TotalIn"), QStringLiteral("TotalOut"), QStringLiteral("NetIncome"),
+         QStringLiteral("RunningTotal"), QStringLiteral("ExpectedIn"), QStringLiteral("ExpectedOut")},
+        {{amount(FDm->Period().TotalIn), amount(FDm->Period().TotalOut), amount(FDm->Period().NetIncome),
+          amount(FDm->Period().RunningTotal), amount(FDm->Period().ExpectedIn), amount(FDm->Period().ExpectedOut)}});
 }
 
 void TCliApp::Due(bool store) {
@@ -413,7 +450,7 @@ void TCliApp::ExportCsv() {
     try {
         if (Flag(QStringLiteral("summary"))) {
             FDm->RefreshCategories();
-            FDm->ExportCategoriesSummaryToFile(FDm->FromDate, part);
+            FDm->ExportCategoriesSummaryToFile(FDm->Period().FromDate, part);
         } else {
             FDm->RefreshTransactions();
             FDm->ExportTransactionsToFile(part);
@@ -427,6 +464,35 @@ void TCliApp::ExportCsv() {
         QFile::remove(part);
         throw TCliError(QStringLiteral("cannot write %1").arg(out));
     }
+}
+
+// set-password, backup and compact work on an existing file and make none.
+void TCliApp::CheckFileCommandArguments() {
+    if (FCommand != u"set-password" && FCommand != u"backup" && FCommand != u"compact")
+        return;
+    const QString budget = Option(QStringLiteral("budget"));
+    if (!budget.isEmpty() && !QFileInfo::exists(budget))
+        throw TCliError(QStringLiteral("no budget file %1").arg(budget));
+    if (FCommand == u"set-password")
+        ReadPasswordFile(Option(QStringLiteral("new-password-file"), true));
+}
+
+void TCliApp::SetPassword() {
+    const QString newPassword = ReadPasswordFile(Option(QStringLiteral("new-password-file"), true));
+    if (!FDm->SetDBPassword(newPassword))
+        throw TCliError(QStringLiteral("the password of %1 was not changed").arg(FDm->GetDBFileName()));
+}
+
+void TCliApp::Backup() {
+    QString copy;
+    if (!FDm->DoBackup(true, &copy))
+        throw TCliError(QStringLiteral("no backup copy of %1 was made").arg(FDm->GetDBFileName()));
+    QTextStream(stdout) << copy << Qt::endl;
+}
+
+void TCliApp::Compact() {
+    if (!FDm->CompactDatabase())
+        throw TCliError(QStringLiteral("%1 was not compacted").arg(FDm->GetDBFileName()));
 }
 
 void TCliApp::Print(const TMemoryTable& table, const QStringList& fields) {

@@ -9,6 +9,7 @@
 #include <stdexcept>
 
 class Tdm;
+class TBudgetFile;
 class TMemoryTable;
 
 // Bad input on the command line: reported as one line on stderr, exit code 1.
@@ -42,6 +43,12 @@ private:
     void ExportCsv();
     void Import(); // cli_import.cpp
     void CheckImportArguments();
+    // Commands on the budget file as a whole.
+    void SetPassword();
+    void Backup();
+    void Compact();
+    void CheckFileCommandArguments();
+    TBudgetFile* BudgetFileEntry(const QString& path);
 
     int CategoryFor(int transactionType) const;
     void SetMonth(const QString& month);

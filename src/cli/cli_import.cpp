@@ -167,7 +167,7 @@ void TCliApp::Import() {
     options.DateFormat = FOptions.contains(QStringLiteral("date-order"))
                              ? cli_import::DateFormatForOrder(Option(QStringLiteral("date-order")))
                              : TDateHelper::GetDateFormatByIndex(
-                                   FDm->Storage->ReadInteger(QStringLiteral("Import/QIFDateFormat"), 0) != 0 ? 1 : 0);
+                                   FDm->Storage()->ReadInteger(QStringLiteral("Import/QIFDateFormat"), 0) != 0 ? 1 : 0);
     if (FOptions.contains(QStringLiteral("csv-separator")))
         options.Separator = cli_import::ParseSeparator(Option(QStringLiteral("csv-separator")));
     if (FOptions.contains(QStringLiteral("csv-header")))
@@ -175,7 +175,7 @@ void TCliApp::Import() {
 
     if (StatementKindForFile(file) == skCSV) {
         TCSVTable table;
-        if (!TCSVReader::OpenCSV(file, options.Separator, table, options.HeaderRow == -2 ? -1 : options.HeaderRow, 1))
+        if (!TCSVReader::OpenCSV(file, options.Separator, table, options.HeaderRow == -2 ? -1 : options.HeaderRow, 20))
             throw TCliError(table.Error);
         const bool hasHeader = table.HasHeader && options.HeaderRow != -2;
         if (FOptions.contains(QStringLiteral("csv-map"))) {
@@ -186,7 +186,8 @@ void TCliApp::Import() {
                                     .arg(highest)
                                     .arg(table.ColumnNames.size()));
         } else {
-            options.Columns = TCSVReader::GuessColumns(hasHeader ? table.ColumnNames : QStringList());
+            // The first rows let the guess pass over a column of dates whose name reads like an amount.
+            options.Columns = TCSVReader::GuessColumns(hasHeader ? table.ColumnNames : QStringList(), table.Rows);
             if (options.Columns.DateField < 0 ||
                 (options.Columns.AmountInField < 0 && options.Columns.AmountOutField < 0))
                 throw TCliError(
@@ -247,7 +248,8 @@ void TCliApp::Import() {
         throw TCliError(QString(result.Error).replace(u'\n', u' '));
 
     cli_import::TRowReport report = cli_import::ReportRows(file, result.Problems, {});
-    const qint64 unreadable = report.Unreadable.size() + refusedCount;
+    // Every row that cannot be read counts, also those past the capped list of problems.
+    const qint64 unreadable = static_cast<qint64>(result.LeftOut) + refusedCount;
     report.Unreadable << refused;
     if (refusedCount > kListedRefused)
         report.Unreadable << QStringLiteral("%1: %2 further transaction(s) refused, not listed")
@@ -274,5 +276,6 @@ void TCliApp::Import() {
                QStringLiteral("skipped")},
               {{QString::number(stored), QString::number(import.Count(TImportStatus::Duplicate)),
                 QString::number(import.Uncategorised()),
-                QString::number(import.Count(TImportStatus::Skipped) + import.Count(TImportStatus::Refused))}});
+                QString::number(import.Count(TImportStatus::Skipped) + import.Count(TImportStatus::Refused) +
+                                result.LeftOut)}});
 }

@@ -4,17 +4,37 @@
 
 #include <QFileInfo>
 
+#include <cstdio>
+
 namespace {
 const QString kLaunches = QStringLiteral("launches");
 const QString kLastTransaction = QStringLiteral("_LastTransaction");
 } // namespace
 
 Tdm::Tdm(ITdmHost* host, const QString& settingsFile)
-    : Storage(std::make_unique<TSettingsStore>(settingsFile.isEmpty()
-                                                   ? GetConfigFolder() + QStringLiteral("quillfen.ini")
-                                                   : settingsFile)),
-      dbConnection(std::make_unique<store::Database>()), Schema(std::make_unique<store::TApplicationSchema>()),
-      FHost(host) {}
+    : FHost(host), FStorage(std::make_unique<TSettingsStore>(
+                       settingsFile.isEmpty() ? GetConfigFolder() + QStringLiteral("quillfen.ini") : settingsFile)),
+      dbConnection(std::make_unique<store::Database>()), Schema(std::make_unique<store::TApplicationSchema>()) {
+    FPeriod.tmTransactions = CreateTransactionsTable();
+    FSchedules.tmSchedule = CreateScheduleTable();
+    FReports.quCategories = CreateSummaryDataSet(0);
+    FReports.quCategoriesColor = CreateSummaryDataSet(1);
+    FReports.quMonthlyReport = CreateSummaryDataSet(2);
+    FReports.quLast12MonthsReport = CreateSummaryDataSet(2);
+    FReports.quTransCat = CreateTransCatDataSet();
+    FReports.quCategoriesReport = CreateMonthSeriesDataSet(false);
+    FReports.quRunTotalReport = CreateMonthSeriesDataSet(true);
+    FReports.quInitialRunning = CreateInitialRunningDataSet();
+    FReports.quExpensesPieChart = std::make_unique<TQueryTable>();
+    WireBudgetViews(); // master-detail and filters of the tables above
+}
+
+int Tdm::Ask(const QString& text, int flags) const {
+    if (FHost)
+        return FHost->MessageBox(text, flags, QString());
+    std::fputs(qPrintable(text + QLatin1Char('\n')), stderr);
+    return (flags & mb::BUTTONMASK) == mb::YESNO ? idbutton::NO : idbutton::OK;
+}
 
 Tdm::~Tdm() {
     if (FCreated) {
@@ -29,9 +49,9 @@ Tdm::~Tdm() {
 
 bool Tdm::DataModuleCreate() {
     FCreated = true;
-    LaunchCounter = Storage->ReadInteger(kLaunches, 0) + 1;
-    CurrentBudgetFile = GetBudgetFileToLoad();
-    if (!CurrentBudgetFile)
+    FLaunchCounter = FStorage->ReadInteger(kLaunches, 0) + 1;
+    FBudgetFiles.SetCurrent(GetBudgetFileToLoad());
+    if (!FBudgetFiles.Current())
         return false;
     InitData();
     return true;
@@ -40,7 +60,7 @@ bool Tdm::DataModuleCreate() {
 void Tdm::DataModuleDestroy() {
     FCreated = false;
     DoBackup(false);
-    Storage->WriteInteger(kLaunches, LaunchCounter);
+    FStorage->WriteInteger(kLaunches, FLaunchCounter);
     DBConnectionClose();
 }
 
@@ -63,12 +83,12 @@ TBudgetFile* Tdm::GetBudgetFileToLoad() {
         return entry;
     }
 
-    if (BudgetFiles.size() >= 2)
+    if (FBudgetFiles.Count() >= 2)
         return FHost ? FHost->ChooseBudgetFile(*this, nullptr) : nullptr;
 
     auto entry = std::make_unique<TBudgetFile>(GetNewBudgetFileName(true), GetNewBudgetAlias());
     if (!QFileInfo::exists(entry->FileName))
-        CreateDataBaseFile(entry->FileName);
+        CreateDataBaseFile(entry->FileName, password);
     TBudgetFile* added = AppendBudgetFile(std::move(entry));
     SaveBudgetFiles();
     SetDefaultBudgetFileName(added);
@@ -76,13 +96,13 @@ TBudgetFile* Tdm::GetBudgetFileToLoad() {
 }
 
 void Tdm::SaveCurrentTransactionId() {
-    if (!CheckConnection() || !CurrentBudgetFile || !FTransactionCursor)
+    if (!CheckConnection() || !FBudgetFiles.Current() || !FTransactionCursor)
         return;
     if (!FTransactionCursor->IsOpen() || FTransactionCursor->IsEof())
         return;
     const qint64 tid = FTransactionCursor->CurrentId();
     if (tid > 0)
-        Storage->WriteInteger(CurrentBudgetFile->Alias + kLastTransaction, static_cast<int>(tid));
+        FStorage->WriteInteger(FBudgetFiles.Current()->Alias + kLastTransaction, static_cast<int>(tid));
 }
 
 void Tdm::RestoreLastTransactionId(const std::function<void(QDate)>& callback) {
@@ -98,8 +118,8 @@ void Tdm::RestoreLastTransactionId(const std::function<void(QDate)>& callback) {
         return;
 
     bool located = false;
-    if (CurrentBudgetFile) {
-        const int tid = Storage->ReadInteger(CurrentBudgetFile->Alias + kLastTransaction, 0);
+    if (FBudgetFiles.Current()) {
+        const int tid = FStorage->ReadInteger(FBudgetFiles.Current()->Alias + kLastTransaction, 0);
         if (tid > 0)
             located = cursor->LocateId(tid);
     }
@@ -108,8 +128,8 @@ void Tdm::RestoreLastTransactionId(const std::function<void(QDate)>& callback) {
     if (!located)
         cursor->Last(); // moving to the last row leaves the table past its end
     if (!located || cursor->IsEof()) {
-        const QDate lastDate = GetOneDate(QStringLiteral("SELECT MAX(tdate) as lastdate FROM transactions"),
-                                          QStringLiteral("lastdate"));
+        const QDate lastDate =
+            GetOneDate(QStringLiteral("SELECT MAX(tdate) as lastdate FROM transactions"), QStringLiteral("lastdate"));
         if (lastDate.isValid() && callback) {
             callback(lastDate);
             cursor->LocateDate(lastDate);

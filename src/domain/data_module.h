@@ -5,11 +5,16 @@
 // by concern into data_module_*.cpp files.
 
 #include "app/settings_store.h"
+#include "domain/budget_file_list.h"
 #include "domain/budget_texts.h"
 #include "domain/business_model.h"
+#include "domain/category_store.h"
 #include "domain/data_module_host.h"
 #include "domain/memory_table.h"
+#include "domain/period_view.h"
 #include "domain/query_table.h"
+#include "domain/report_data_sets.h"
+#include "domain/schedule_book.h"
 #include "domain/transaction_cursor.h"
 #include "store/backup_files.h"
 #include "store/database.h"
@@ -109,8 +114,12 @@ public:
     void SetTransactionCursor(ITransactionCursor* cursor) { FTransactionCursor = cursor; }
 
     // Connection and password.
-    bool CreateDataBaseFile(const QString& filename);
+    // A new, empty budget file, encrypted with key when it is not empty.
+    bool CreateDataBaseFile(const QString& filename, const QString& key = QString());
     void LoadDatabase();
+    // The password tried first when the current budget file is opened, and the one a file made by
+    // GetBudgetFileToLoad is encrypted with (a front end that is given a password up front).
+    void UsePassword(const QString& key) { password = key; }
     void CheckDatabase();
     void DBConnectionClose();
     bool IsPasswordFailed() const { return FLastOpenPasswordFailed; }
@@ -129,6 +138,10 @@ public:
     void SetDefaultBudgetFileName(const TBudgetFile* B);
     bool IsBudgetFileDefault(const TBudgetFile* B) const;
     QString GetNewBudgetAlias() const;
+    // base, or base + " " + 2, 3, ... : the first that no entry uses. Aliases name the sections of a
+    // file's backup history and remembered row, whose names the settings file compares without
+    // regard to case, so an alias differing from another only in case counts as used.
+    QString MakeUniqueAlias(const QString& base) const;
     QString GetNewBudgetFileName(bool GrabExistingOne) const;
     // DialogType: 2 add, 3 edit. Runs the host's file dialog on aBudgetFile and carries out the action.
     bool AskForDatabase(TBudgetFile& aBudgetFile, int DialogType);
@@ -140,7 +153,8 @@ public:
     // Backup, compact, restore, copy.
     void ReadBackupSettings(bool forceRead);
     void WriteBackupSettings();
-    bool DoBackup(bool mandatory);
+    // copyName (when given) receives the name of the copy made.
+    bool DoBackup(bool mandatory, QString* copyName = nullptr);
     bool CompactDatabase();
     bool BackupCompactDatabase(const QString& DBFrom, const QString& DBTo);
     bool RestoreDatabase(const QString& aBackup, const QString& aDBFileName);
@@ -171,6 +185,9 @@ public:
     int AddTransactionsToDB(const std::vector<TTransaction*>& list);
     void UpdateTransactionInDB(TTransaction& t);
     void DeleteTransaction(int tId);
+    // Deletes the transactions tIds in one SQL transaction (inside the caller's when one is open):
+    // all of them or, when any delete fails, none; the engine error reaches the caller.
+    void DeleteTransactions(const QList<int>& tIds);
     void DeleleTransactionsInDateRange(const QDate& d1, const QDate& d2);
     void DeleteAllTransactions();
     int GetTransactionCount(const QDate& d1, const QDate& d2);
@@ -182,6 +199,8 @@ public:
     bool CheckExistingTransactions(int catid);
     void UpdateTransactionCategory(int catid);
     void UpdateTransactionCategoryInDB(int tId, int catid);
+    // Moves the transactions tIds to category catid in one SQL transaction: all or none, as above.
+    void UpdateTransactionsCategoryInDB(const QList<int>& tIds, int catid);
     // Row -> record from the current row of a memory table (tmTransactions when d is null) or a
     // stored row.
     bool FillBaseTransaction(TBaseTransaction& t, const TMemoryTable* d);
@@ -293,57 +312,76 @@ public:
     QString PrepareCSVValue(const QString& s) const;
     QChar GetListSeparator() const;
 
-    // ---- state ---------------------------------------------------------------------------------
-    std::unique_ptr<TSettingsStore> Storage;
-    std::unique_ptr<store::Database> dbConnection;
-    int LaunchCounter = 0;
-    bool Dirty = false;
-    TBudgetFile* CurrentBudgetFile = nullptr; // owned by BudgetFiles
-    std::vector<std::unique_ptr<TBudgetFile>> BudgetFiles;
-    TDailyTotals DailyTotals;
-    TCategoryImportPatterns CategoryImportPatterns;
-    std::unique_ptr<store::TApplicationSchema> Schema;
-    store::TBackupSettings BackupSettings;
-    bool BackupSettingsSet = false;
-    bool BackupSettingsRead = false;
+    // ---- the parts and their accessors -----------------------------------------------------------
+    // Settings, launch count and the changed-since-backup flag.
+    TSettingsStore* Storage() const { return FStorage.get(); }
+    int LaunchCounter() const { return FLaunchCounter; }
+    bool Dirty() const { return FDirty; }
+    void SetDirty(bool dirty) { FDirty = dirty; }
+    // Opens budget files without writing to them: no upgrade, stamp or clean-up, and a file that is
+    // not up to date is not opened. For looking without touching (quillfen-cli import --dry-run).
+    bool ReadOnly() const { return FReadOnly; }
+    void SetReadOnly(bool readOnly) { FReadOnly = readOnly; }
+    // The backup settings in use (ReadBackupSettings fills them; WriteBackupSettings stores them).
+    store::TBackupSettings& BackupSettings() { return FBackupSettings; }
+    const store::TBackupSettings& BackupSettings() const { return FBackupSettings; }
+    bool BackupSettingsSet() const { return FBackupSettingsSet; }
+    bool BackupSettingsRead() const { return FBackupSettingsRead; }
+    // The texts of this concern the user sees; the translator overwrites them.
+    TBudgetTexts& Texts() { return FTexts; }
+    const TBudgetTexts& Texts() const { return FTexts; }
+    // The CSV export's separator: null = the locale's list separator.
+    QChar CsvListSeparator() const { return FCsvListSeparator; }
+    void SetCsvListSeparator(QChar separator) { FCsvListSeparator = separator; }
 
-    // ---- budget state: transactions, categories, schedules, totals, export ----------------------
-    TBudgetTexts Texts;             // the texts of this concern the user sees; the translator overwrites them
-    QDate FromDate;                 // first day of the shown period
-    QDate ToDate;                   // the day after its last day
-    std::array<QString, 5> Filters; // trimmed, lower-cased search text per TViewEntity
-    QString SortMemoryDatasetBy;
-    bool SortMemoryDatasetOrder = false; // true = descending
-    QString SortMemoryDatasetRecurringBy;
-    bool SortMemoryDatasetRecurringOrder = false;
-    QList<TCategory*> Categories;        // owns nothing; see FCategoryStore
-    QList<TCategory*> CategoriesExpense; // "Unknown", expense categories, "Add new..."
-    QList<TCategory*> CategoriesIncome;  // "Unknown", income categories, "Add new..."
-    QStringList CategoryGroups;
-    QStringList ScheduleTypes;
-    int MaxColorUsed = -1;
-    double TotalIn = 0;
-    double TotalOut = 0;
-    double NetIncome = 0;
-    double RunningTotal = 0;
-    double ExpectedIn = 0;
-    double ExpectedOut = 0;
-    QChar CsvListSeparator; // null = the locale's list separator
-    std::unique_ptr<TMemoryTable> tmTransactions = CreateTransactionsTable();
-    std::unique_ptr<TMemoryTable> tmSchedule = CreateScheduleTable();
-    std::unique_ptr<TQueryTable> quCategories = CreateSummaryDataSet(0);
-    std::unique_ptr<TQueryTable> quCategoriesColor = CreateSummaryDataSet(1);
-    std::unique_ptr<TQueryTable> quMonthlyReport = CreateSummaryDataSet(2);
-    std::unique_ptr<TQueryTable> quLast12MonthsReport = CreateSummaryDataSet(2);
-    std::unique_ptr<TQueryTable> quTransCat = CreateTransCatDataSet();
-    std::unique_ptr<TQueryTable> quCategoriesReport = CreateMonthSeriesDataSet(false);
-    std::unique_ptr<TQueryTable> quRunTotalReport = CreateMonthSeriesDataSet(true);
-    std::unique_ptr<TQueryTable> quInitialRunning = CreateInitialRunningDataSet();
-    std::unique_ptr<TQueryTable> quExpensesPieChart = std::make_unique<TQueryTable>();
-    bool FBudgetViewsWired = WireBudgetViews(); // master-detail and filters of the tables above
+    // The budget-file list (budget_file_list.h) and the entry open now.
+    const TBudgetFileList::TEntries& BudgetFiles() const { return FBudgetFiles.Files(); }
+    TBudgetFile* CurrentBudgetFile() const { return FBudgetFiles.Current(); }
+    // B: an entry of the list (AppendBudgetFile) or nullptr. Opening it is LoadDatabase's work.
+    void SetCurrentBudgetFile(TBudgetFile* B) { FBudgetFiles.SetCurrent(B); }
+    // Forgets every entry (not the settings file's list) and leaves no current entry.
+    void ClearBudgetFiles() { FBudgetFiles.Clear(); }
+
+    // The category store (category_store.h): read-only lists; every write goes through the
+    // operations above and reloads them.
+    const QList<TCategory*>& Categories() const { return FCats.Categories; }
+    const QList<TCategory*>& CategoriesExpense() const { return FCats.CategoriesExpense; }
+    const QList<TCategory*>& CategoriesIncome() const { return FCats.CategoriesIncome; }
+    const QStringList& CategoryGroups() const { return FCats.CategoryGroups; }
+    int MaxColorUsed() const { return FCats.MaxColorUsed; }
+    const TCategoryImportPatterns& CategoryImportPatterns() const { return FCats.CategoryImportPatterns; }
+
+    // The period view (period_view.h): dates, filters and totals to read; its table to show.
+    const TPeriodView& Period() const { return FPeriod; }
+    TMemoryTable* tmTransactions() const { return FPeriod.tmTransactions.get(); }
+
+    // The schedules (schedule_book.h).
+    const QStringList& ScheduleTypes() const { return FSchedules.ScheduleTypes; }
+    TMemoryTable* tmSchedule() const { return FSchedules.tmSchedule.get(); }
+
+    // The summaries and report data sets (report_data_sets.h).
+    TQueryTable* quCategories() const { return FReports.quCategories.get(); }
+    TQueryTable* quCategoriesColor() const { return FReports.quCategoriesColor.get(); }
+    TQueryTable* quMonthlyReport() const { return FReports.quMonthlyReport.get(); }
+    TQueryTable* quLast12MonthsReport() const { return FReports.quLast12MonthsReport.get(); }
+    TQueryTable* quTransCat() const { return FReports.quTransCat.get(); }
+    TQueryTable* quCategoriesReport() const { return FReports.quCategoriesReport.get(); }
+    TQueryTable* quRunTotalReport() const { return FReports.quRunTotalReport.get(); }
+    TQueryTable* quInitialRunning() const { return FReports.quInitialRunning.get(); }
+    TQueryTable* quExpensesPieChart() const { return FReports.quExpensesPieChart.get(); }
 
 private:
+    // Shows text to the user through the host (message-box flags of app/user_prompt.h) and returns the
+    // button pressed. Without a host the text goes to stderr and a question is answered No.
+    int Ask(const QString& text, int flags) const;
     void BindParams(store::Statement& st, const TParams& params) const;
+    // (data_module_connection.cpp, data_module_backup.cpp)
+    void RemoveStaleCopies();
+    void RemoveStaleBackupCopies();
+    QString PasswordFor(const QString& fileName) const;
+    // A copy of a budget file that is one whole committed state: made under the file's write lock.
+    bool CopyBudgetFile(const QString& from, const QString& to, bool replace, QString* error);
+    bool IsRemovableBackup(const QString& copy, const QString& location) const;
 
     // ---- budget internals ----
     std::unique_ptr<TMemoryTable> CreateTransactionsTable();
@@ -352,25 +390,39 @@ private:
     std::unique_ptr<TQueryTable> CreateTransCatDataSet();
     std::unique_ptr<TQueryTable> CreateMonthSeriesDataSet(bool runningTotals);
     std::unique_ptr<TQueryTable> CreateInitialRunningDataSet();
-    bool WireBudgetViews();
+    void WireBudgetViews();
     bool AcceptSummaryRow(const TMemoryTable& table, int dataRow) const;
     void LoadScheduleRows(TMemoryTable& D, bool lookupNames);
     TCategory* UnknownCategory();
     TCategory* AddNewCategory();
     void WriteCsv(const QString& aFilename, TMemoryTable& D, const QStringList& header,
                   const std::function<QStringList(const TMemoryTable&)>& rowValues);
-    std::vector<std::unique_ptr<TCategory>> FCategoryStore;
-    std::unique_ptr<TCategory> FUnknownCategory;
-    std::unique_ptr<TCategory> FAddNewCategory;
     QDate FToday;
     void FillMonthSums();
     // First seven bytes of tdate ("YYYY-MM") -> sum(inflow - outflow) of those rows, ten-thousandths.
     std::map<QByteArray, qint64> FMonthSums;
     std::optional<store::ChangeCounters> FMonthSumsStamp; // the file's counters when they were read
-    std::unique_ptr<ITransactionCursor> FPeriodCursor;    // tmTransactions seen by the start-up concern
 
     ITdmHost* FHost;
-    QString password; // the open file's password, in memory only
+    // ---- state, in the order it is built (and the reverse of the order it is torn down) ----
+    std::unique_ptr<TSettingsStore> FStorage;
+    std::unique_ptr<store::Database> dbConnection;
+    std::unique_ptr<store::TApplicationSchema> Schema;
+    int FLaunchCounter = 0;
+    bool FDirty = false;
+    bool FReadOnly = false;
+    store::TBackupSettings FBackupSettings;
+    bool FBackupSettingsSet = false;
+    bool FBackupSettingsRead = false;
+    TBudgetTexts FTexts;
+    QChar FCsvListSeparator;
+    TBudgetFileList FBudgetFiles;
+    TCategoryStore FCats;
+    TPeriodView FPeriod;
+    TScheduleBook FSchedules;
+    TReportDataSets FReports;
+    std::unique_ptr<ITransactionCursor> FPeriodCursor; // tmTransactions seen by the start-up concern
+    QString password;                                  // the open file's password, in memory only
     bool FLastOpenPasswordFailed = false;
     bool FCreated = false;
     ITransactionCursor* FTransactionCursor = nullptr;

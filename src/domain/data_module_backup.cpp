@@ -9,6 +9,8 @@
 #include <QFile>
 #include <QFileInfo>
 
+#include <optional>
+
 namespace {
 
 const QString kLocation = QStringLiteral("Backup\\Location");
@@ -49,82 +51,144 @@ bool SameFile(const QString& a, const QString& b) {
 } // namespace
 
 void Tdm::ReadBackupSettings(bool forceRead) {
-    if (!forceRead && BackupSettingsRead)
+    if (!forceRead && FBackupSettingsRead)
         return;
-    if (Storage->ValueExists(kLocation)) {
-        BackupSettings.Location = Storage->ReadUtf8Limited(kLocation);
-        BackupSettingsSet = !BackupSettings.Location.isEmpty();
+    if (FStorage->ValueExists(kLocation)) {
+        FBackupSettings.Location = FStorage->ReadUtf8Limited(kLocation);
+        FBackupSettingsSet = !FBackupSettings.Location.isEmpty();
     } else {
-        BackupSettings.Location = DefaultBackupFolder();
-        QDir().mkpath(BackupSettings.Location);
+        FBackupSettings.Location = DefaultBackupFolder();
+        QDir().mkpath(FBackupSettings.Location);
     }
-    BackupSettings.Suffix = Storage->ReadUtf8Limited(kSuffix, QStringLiteral("_backup"));
-    BackupSettings.Histories = std::max(0, Storage->ReadInteger(kHistories, 3));
-    BackupSettingsRead = true;
+    FBackupSettings.Suffix = FStorage->ReadUtf8Limited(kSuffix, QStringLiteral("_backup"));
+    FBackupSettings.Histories = std::max(0, FStorage->ReadInteger(kHistories, 3));
+    FBackupSettingsRead = true;
 }
 
 void Tdm::WriteBackupSettings() {
-    Storage->SetAutoFlush(false);
-    Storage->WriteUtf8Limited(kLocation, BackupSettings.Location);
-    Storage->WriteUtf8Limited(kSuffix, BackupSettings.Suffix);
-    Storage->WriteInteger(kHistories, BackupSettings.Histories);
-    Storage->SetAutoFlush(true);
-    BackupSettingsSet = true;
-    Storage->Flush();
+    FStorage->SetAutoFlush(false);
+    FStorage->WriteUtf8Limited(kLocation, FBackupSettings.Location);
+    FStorage->WriteUtf8Limited(kSuffix, FBackupSettings.Suffix);
+    FStorage->WriteInteger(kHistories, FBackupSettings.Histories);
+    FStorage->SetAutoFlush(true);
+    FBackupSettingsSet = true;
+    FStorage->Flush();
 }
 
-bool Tdm::DoBackup(bool mandatory) {
-    if (!CurrentBudgetFile)
+// Rotation deletes only copies it made itself: inside the backup location, named by the backup
+// pattern of this budget file, and never a file that an entry of the budget-file list (or the open
+// file) names, for a user may have pointed an entry at one of these copies.
+bool Tdm::IsRemovableBackup(const QString& copy, const QString& location) const {
+    if (!FBudgetFiles.Current() ||
+        !store::IsBackupCopyName(copy, location, FBackupSettings.Suffix, FBudgetFiles.Current()->FileName))
+        return false;
+    if (SameFile(copy, FBudgetFiles.Current()->FileName))
+        return false;
+    for (const auto& entry : FBudgetFiles.Files())
+        if (SameFile(copy, entry->FileName))
+            return false;
+    return true;
+}
+
+bool Tdm::CopyBudgetFile(const QString& from, const QString& to, bool replace, QString* error) {
+    store::Database source;
+    try {
+        source.Open(from, PasswordFor(from));
+        source.BeginWrite();
+    } catch (const store::DbError& e) {
+        if (e.kind() == store::DbError::Kind::Busy || e.kind() == store::DbError::Kind::FileReplaced) {
+            if (error)
+                *error = e.message();
+            return false;
+        }
+        // A file this program cannot open (another password, damage) is copied as it lies on disk.
+        source.Close();
+        return replace ? store::CopyFileReplacing(from, to, error) : store::CopyFileNoReplace(from, to, error);
+    }
+    // With the write lock held no other program changes the file, so the copy is one committed state.
+    try {
+        return store::WriteFileAtomically(
+            to, replace,
+            [&](QFile& out, QString* err) {
+                bool ok = true;
+                source.ReadFileBytes([&](const char* data, qint64 n) {
+                    if (ok && out.write(data, n) != n) {
+                        ok = false;
+                        if (err)
+                            *err = QStringLiteral("%1: %2").arg(to, out.errorString());
+                    }
+                });
+                return ok;
+            },
+            error);
+    } catch (const store::DbError& e) {
+        if (error)
+            *error = e.message();
+        return false;
+    }
+}
+
+bool Tdm::DoBackup(bool mandatory, QString* copyName) {
+    if (!FBudgetFiles.Current())
         return false;
     SaveCurrentTransactionId();
-    if (!mandatory && !Dirty)
+    if (!mandatory && !FDirty)
         return false;
-    Dirty = false;
+    FDirty = false;
 
-    const QString section = kHistorySection + CurrentBudgetFile->Alias;
-    QStringList history = ReadHistory(*Storage, section);
+    const QString section = kHistorySection + FBudgetFiles.Current()->Alias;
+    QStringList history = ReadHistory(*FStorage, section);
     ReadBackupSettings(false);
 
-    // An empty location would mean the root folder; the default folder is the sound place.
-    const QString location = BackupSettings.Location.isEmpty() ? DefaultBackupFolder() : BackupSettings.Location;
-    const QString name = store::BackupFileName(location, BackupSettings.Suffix, CurrentBudgetFile->FileName,
+    // An empty location means the default folder, made when it is missing.
+    const QString location = FBackupSettings.Location.isEmpty() ? DefaultBackupFolder() : FBackupSettings.Location;
+    if (location == DefaultBackupFolder())
+        QDir().mkpath(location);
+    const QString name = store::BackupFileName(location, FBackupSettings.Suffix, FBudgetFiles.Current()->FileName,
                                                QDateTime::currentDateTime());
     DBConnectionClose();
 
     QString error;
-    if (!store::CopyFileNoReplace(CurrentBudgetFile->FileName, name, &error)) {
-        ShowMessageBox(dmtext::BackupFailed.arg(name, error), mb::ICONERROR);
+    if (!CopyBudgetFile(FBudgetFiles.Current()->FileName, name, false, &error)) {
+        Ask(dmtext::BackupFailed.arg(name, error), mb::ICONERROR);
         return false;
     }
     // Old copies go only once the new one exists, so a failed backup never costs an old one.
     history << name;
-    while (history.size() > BackupSettings.Histories + 1) {
-        QFile::remove(history.first());
-        history.removeFirst();
+    while (history.size() > FBackupSettings.Histories + 1) {
+        const QString oldest = history.takeFirst();
+        if (oldest != name && IsRemovableBackup(oldest, location))
+            QFile::remove(oldest);
     }
-    Storage->WriteList(section, history);
+    FStorage->WriteList(section, history);
+    if (copyName)
+        *copyName = name;
     return true;
 }
 
+void Tdm::RemoveStaleBackupCopies() {
+    if (!FBudgetFiles.Current())
+        return;
+    // The stored location as it is: looking must not make the default folder.
+    const QString stored = FStorage->ValueExists(kLocation) ? FStorage->ReadUtf8Limited(kLocation) : QString();
+    const QString suffix = FStorage->ReadUtf8Limited(kSuffix, QStringLiteral("_backup"));
+    store::RemoveStaleBackupTemporaries(stored.isEmpty() ? DefaultBackupFolder() : stored, suffix,
+                                        FBudgetFiles.Current()->FileName);
+}
+
 bool Tdm::CompactDatabase() {
-    if (!CheckConnection() || !CurrentBudgetFile)
+    if (!CheckConnection() || !FBudgetFiles.Current() || FReadOnly)
         return false;
     DBConnectionClose();
-    const QString p = CurrentBudgetFile->FileName;
-    const QString temp = store::TempFileName(p);
-    QFile::remove(temp + QLatin1Char('_'));
-    QFile::remove(temp);
-    if (!BackupCompactDatabase(p, temp))
-        return false;
-    if (QFileInfo(temp).size() == 0) {
-        QFile::remove(temp);
-        return false;
-    }
-    // One rename puts the compacted file in place; until then the original is untouched.
-    QString error;
-    if (!store::MoveFileReplacing(temp, p, &error)) {
-        QFile::remove(temp);
-        ShowMessageBox(dmtext::CompactFailed.arg(error), mb::ICONINFORMATION);
+    const QString p = FBudgetFiles.Current()->FileName;
+    // In place, under the engine's own exclusive lock: the file never changes its identity, so a
+    // program that has it open (and its writes) goes on with the compacted file.
+    try {
+        store::Database db;
+        db.Open(p, PasswordFor(p));
+        db.Vacuum();
+    } catch (const store::DbError& e) {
+        Ask(dmtext::CompactFailed.arg(e.message()), mb::ICONINFORMATION);
         return false;
     }
     return true;
@@ -143,7 +207,7 @@ bool Tdm::BackupCompactDatabase(const QString& DBFrom, const QString& DBTo) {
         return true;
     } catch (const store::DbError& e) {
         QFile::remove(DBTo);
-        ShowMessageBox(e.message(), mb::ICONINFORMATION);
+        Ask(e.message(), mb::ICONINFORMATION);
         return false;
     }
 }
@@ -151,50 +215,75 @@ bool Tdm::BackupCompactDatabase(const QString& DBFrom, const QString& DBTo) {
 bool Tdm::RestoreDatabase(const QString& aBackup, const QString& aDBFileName) {
     DBConnectionClose();
     if (!QFileInfo::exists(aBackup)) {
-        ShowMessageBox(dmtext::RestoreSourceMissing.arg(aBackup), mb::ICONERROR);
+        Ask(dmtext::RestoreSourceMissing.arg(aBackup), mb::ICONERROR);
         return false;
     }
     if (!LooksLikeBudgetFile(aBackup)) {
-        ShowMessageBox(dmtext::RestoreSourceNotBudget.arg(aBackup), mb::ICONERROR);
+        Ask(dmtext::RestoreSourceNotBudget.arg(aBackup), mb::ICONERROR);
         return false;
     }
     const QString p = aDBFileName;
     const QString old = store::TempFileName(p);
     const QString incoming = old + QLatin1Char('_');
+
+    // The write lock of the file being replaced is held from before the copy until the restored file
+    // has its name: a write of another program lands in the former file before, or waits and then
+    // finds the file replaced. A file this program cannot open (another password, damage) has no
+    // lock it could take and is replaced as it is.
+    store::Database holder;
+    std::optional<store::TransactionGuard> lock;
+    if (QFileInfo::exists(p)) {
+        try {
+            holder.Open(p, PasswordFor(p));
+            lock.emplace(holder);
+        } catch (const store::DbError& e) {
+            if (e.kind() == store::DbError::Kind::Busy || e.kind() == store::DbError::Kind::FileReplaced) {
+                Ask(dmtext::RestoreFailed.arg(e.message()), mb::ICONERROR);
+                return false;
+            }
+            holder.Close();
+        }
+    }
     QFile::remove(incoming);
-    QFile::remove(old);
+    if (QFileInfo::exists(old) && !store::MoveToTrash(old))
+        QFile::remove(old);
 
     QString error;
     if (!store::CopyFileNoReplace(aBackup, incoming, &error)) {
-        ShowMessageBox(dmtext::RestoreFailed.arg(error), mb::ICONERROR);
+        Ask(dmtext::RestoreFailed.arg(error), mb::ICONERROR);
         return false;
     }
     // The former file keeps a second name while the restored one takes its place in one rename,
     // so the path always holds a whole budget file.
     const bool hadFile = QFileInfo::exists(p);
-    if (hadFile && !store::LinkOrCopyFile(p, old, &error)) {
+    if (hadFile && !store::LinkOrRenameFile(p, old, &error)) {
         QFile::remove(incoming);
-        ShowMessageBox(dmtext::RestoreFailed.arg(error), mb::ICONERROR);
+        Ask(dmtext::RestoreFailed.arg(error), mb::ICONERROR);
         return false;
     }
     if (!store::MoveFileReplacing(incoming, p, &error)) {
         QFile::remove(incoming);
-        QFile::remove(old);
-        ShowMessageBox(dmtext::RestoreFailed.arg(error), mb::ICONERROR);
+        if (hadFile && !QFileInfo::exists(p))
+            store::MoveFileReplacing(old, p);
+        else
+            QFile::remove(old);
+        Ask(dmtext::RestoreFailed.arg(error), mb::ICONERROR);
         return false;
     }
+    lock.reset();
+    holder.Close();
     if (hadFile && !store::MoveToTrash(old))
         QFile::remove(old);
     return true;
 }
 
 bool Tdm::SaveDatabaseCopyTo(const QString& aFileName) {
-    if (!CurrentBudgetFile)
+    if (!FBudgetFiles.Current())
         return false;
     DBConnectionClose();
-    const QString source = CurrentBudgetFile->FileName;
+    const QString source = FBudgetFiles.Current()->FileName;
     if (SameFile(source, aFileName)) {
-        ShowMessageBox(dmtext::CopyToSelf, mb::ICONERROR);
+        Ask(dmtext::CopyToSelf, mb::ICONERROR);
         return false;
     }
     if (QFileInfo::exists(aFileName) && !store::MoveToTrash(aFileName))
@@ -202,8 +291,8 @@ bool Tdm::SaveDatabaseCopyTo(const QString& aFileName) {
     if (QFileInfo::exists(aFileName))
         return false;
     QString error;
-    if (!store::CopyFileReplacing(source, aFileName, &error)) {
-        ShowMessageBox(dmtext::CopyFailed.arg(error), mb::ICONERROR);
+    if (!CopyBudgetFile(source, aFileName, true, &error)) {
+        Ask(dmtext::CopyFailed.arg(error), mb::ICONERROR);
         return false;
     }
     return true;

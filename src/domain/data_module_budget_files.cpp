@@ -34,61 +34,68 @@ int UsableCount(const TSettingsStore& storage) {
 bool Tdm::LoadBudgetFiles() {
     // The current entry is owned by the list; keep it alive across the reload and point back to
     // its counterpart in the new list.
-    std::unique_ptr<TBudgetFile> current;
-    for (auto& entry : BudgetFiles)
-        if (entry.get() == CurrentBudgetFile)
-            current = std::move(entry);
-    BudgetFiles.clear();
+    std::unique_ptr<TBudgetFile> current = FBudgetFiles.Take(FBudgetFiles.Current());
+    FBudgetFiles.Clear();
 
-    const int count = UsableCount(*Storage);
+    const int count = UsableCount(*FStorage);
     for (int i = 0; i < count; ++i) {
-        const QString fileName = Storage->ReadUtf8Limited(EntryPath(i, QStringLiteral("FileName")));
+        const QString fileName = FStorage->ReadUtf8Limited(EntryPath(i, QStringLiteral("FileName")));
         if (fileName.isEmpty())
             continue;
-        const QString alias =
-            Storage->ReadUtf8Limited(EntryPath(i, QStringLiteral("Alias")), QStringLiteral("File%1").arg(i));
-        BudgetFiles.push_back(std::make_unique<TBudgetFile>(fileName, alias));
+        QString alias =
+            FStorage->ReadUtf8Limited(EntryPath(i, QStringLiteral("Alias")), QStringLiteral("File%1").arg(i));
+        // Two entries under one alias would share one backup history, and the rotation of one would
+        // delete the other's copies: a repeated alias (left by an older version) is told apart.
+        alias = MakeUniqueAlias(alias.trimmed());
+        FBudgetFiles.Append(std::make_unique<TBudgetFile>(fileName, alias));
     }
 
     if (current) {
         TBudgetFile* same = nullptr;
-        for (const auto& entry : BudgetFiles)
+        for (const auto& entry : FBudgetFiles.Files())
             if (entry->FileName == current->FileName && (!same || entry->Alias == current->Alias))
                 same = entry.get();
-        CurrentBudgetFile = same ? same : AppendBudgetFile(std::move(current));
+        FBudgetFiles.SetCurrent(same ? same : AppendBudgetFile(std::move(current)));
     }
     return true;
 }
 
 bool Tdm::SaveBudgetFiles() {
     // One write of the settings file for the whole list.
-    Storage->SetAutoFlush(false);
-    for (size_t i = 0; i < BudgetFiles.size(); ++i) {
-        Storage->WriteUtf8Limited(EntryPath(static_cast<int>(i), QStringLiteral("FileName")), BudgetFiles[i]->FileName);
-        Storage->WriteUtf8Limited(EntryPath(static_cast<int>(i), QStringLiteral("Alias")), BudgetFiles[i]->Alias);
+    FStorage->SetAutoFlush(false);
+    for (size_t i = 0; i < FBudgetFiles.Files().size(); ++i) {
+        FStorage->WriteUtf8Limited(EntryPath(static_cast<int>(i), QStringLiteral("FileName")),
+                                   FBudgetFiles.Files()[i]->FileName);
+        FStorage->WriteUtf8Limited(EntryPath(static_cast<int>(i), QStringLiteral("Alias")),
+                                   FBudgetFiles.Files()[i]->Alias);
     }
-    Storage->WriteInteger(kCount, static_cast<int>(BudgetFiles.size()));
-    Storage->SetAutoFlush(true);
-    Storage->Flush();
+    FStorage->WriteInteger(kCount, FBudgetFiles.Count());
+    FStorage->SetAutoFlush(true);
+    FStorage->Flush();
     return true;
 }
 
 TBudgetFile* Tdm::GetBudgetFileByAlias(const QString& aAlias, const TBudgetFile* skipB) const {
-    for (const auto& entry : BudgetFiles)
+    for (const auto& entry : FBudgetFiles.Files())
         if (entry.get() != skipB && entry->Alias == aAlias)
             return entry.get();
     return nullptr;
 }
 
 TBudgetFile* Tdm::GetBudgetFileByFileName(const QString& aFileName, const TBudgetFile* skipB) const {
-    for (const auto& entry : BudgetFiles)
+    for (const auto& entry : FBudgetFiles.Files())
         if (entry.get() != skipB && entry->FileName == aFileName)
             return entry.get();
     return nullptr;
 }
 
 bool Tdm::IsBudgetFileAliasExists(const QString& aAlias, const TBudgetFile* B) const {
-    return GetBudgetFileByAlias(aAlias, B) != nullptr;
+    // Without regard to case and blanks: see MakeUniqueAlias.
+    const QString alias = aAlias.trimmed();
+    for (const auto& entry : FBudgetFiles.Files())
+        if (entry.get() != B && entry->Alias.trimmed().compare(alias, Qt::CaseInsensitive) == 0)
+            return true;
+    return false;
 }
 
 bool Tdm::IsBudgetFileFileNameExists(const QString& aFileName, const TBudgetFile* B) const {
@@ -96,15 +103,15 @@ bool Tdm::IsBudgetFileFileNameExists(const QString& aFileName, const TBudgetFile
 }
 
 QString Tdm::GetDefaultBudgetFileName() const {
-    return Storage->ValueExists(kDefaultFile) ? Storage->ReadString(kDefaultFile) : QString();
+    return FStorage->ValueExists(kDefaultFile) ? FStorage->ReadString(kDefaultFile) : QString();
 }
 
 void Tdm::SetDefaultBudgetFileName(const TBudgetFile* B) {
     if (B)
-        Storage->WriteString(kDefaultFile, B->FileName);
+        FStorage->WriteString(kDefaultFile, B->FileName);
     else
-        Storage->DeleteValue(kDefaultFile);
-    Storage->Flush();
+        FStorage->DeleteValue(kDefaultFile);
+    FStorage->Flush();
 }
 
 bool Tdm::IsBudgetFileDefault(const TBudgetFile* B) const {
@@ -112,14 +119,14 @@ bool Tdm::IsBudgetFileDefault(const TBudgetFile* B) const {
 }
 
 QString Tdm::GetNewBudgetAlias() const {
-    // One pass in list order, as the list has always been walked: an alias that matches a candidate
-    // only after the counter moved past it is not seen again.
-    int k = 1;
-    auto candidate = [&]() -> QString { return k == 1 ? dmtext::DefaultAlias : dmtext::DefaultAlias + QLatin1Char(' ') + QString::number(k); };
-    for (const auto& entry : BudgetFiles)
-        if (entry->Alias == candidate())
-            ++k;
-    return candidate();
+    return MakeUniqueAlias(dmtext::DefaultAlias);
+}
+
+QString Tdm::MakeUniqueAlias(const QString& base) const {
+    QString candidate = base;
+    for (int k = 2; IsBudgetFileAliasExists(candidate, nullptr); ++k)
+        candidate = base + QLatin1Char(' ') + QString::number(k);
+    return candidate;
 }
 
 QString Tdm::GetNewBudgetFileName(bool GrabExistingOne) const {
@@ -155,17 +162,16 @@ bool Tdm::AskForDatabase(TBudgetFile& aBudgetFile, int DialogType) {
 }
 
 TBudgetFile* Tdm::AppendBudgetFile(std::unique_ptr<TBudgetFile> B) {
-    BudgetFiles.push_back(std::move(B));
-    return BudgetFiles.back().get();
+    return FBudgetFiles.Append(std::move(B));
 }
 
 void Tdm::RemoveBudgetFile(TBudgetFile* B) {
     if (!B)
         return;
-    if (B == CurrentBudgetFile) {
+    if (B == FBudgetFiles.Current()) {
         DBConnectionClose();
-        CurrentBudgetFile = nullptr;
+        FBudgetFiles.SetCurrent(nullptr);
         password.clear();
     }
-    std::erase_if(BudgetFiles, [B](const std::unique_ptr<TBudgetFile>& entry) { return entry.get() == B; });
+    FBudgetFiles.Take(B);
 }

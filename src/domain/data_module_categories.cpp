@@ -1,4 +1,4 @@
-// Categories: the four category lists, their store operations, colours and the palette.
+// FCats.Categories: the four category lists, their store operations, colours and the palette.
 
 #include "domain/data_module.h"
 #include "domain/display_format.h"
@@ -32,39 +32,39 @@ bool NameLess(const TCategory* a, const TCategory* b) {
 } // namespace
 
 TCategory* Tdm::UnknownCategory() {
-    if (!FUnknownCategory) {
-        FUnknownCategory = std::make_unique<TCategory>();
-        FUnknownCategory->Id = 0;
-        FUnknownCategory->CategoryType = ctExpenseCategory;
+    if (!FCats.Unknown) {
+        FCats.Unknown = std::make_unique<TCategory>();
+        FCats.Unknown->Id = 0;
+        FCats.Unknown->CategoryType = ctExpenseCategory;
     }
-    FUnknownCategory->Name = Texts.Unknown;
-    return FUnknownCategory.get();
+    FCats.Unknown->Name = FTexts.Unknown;
+    return FCats.Unknown.get();
 }
 
 TCategory* Tdm::AddNewCategory() {
-    if (!FAddNewCategory) {
-        FAddNewCategory = std::make_unique<TCategory>();
-        FAddNewCategory->Id = -1;
+    if (!FCats.AddNew) {
+        FCats.AddNew = std::make_unique<TCategory>();
+        FCats.AddNew->Id = -1;
     }
-    FAddNewCategory->Name = Texts.AddNew;
-    return FAddNewCategory.get();
+    FCats.AddNew->Name = FTexts.AddNew;
+    return FCats.AddNew.get();
 }
 
 void Tdm::LoadCategories() {
-    Categories.clear();
-    CategoriesExpense.clear();
-    CategoriesIncome.clear();
-    CategoryGroups.clear();
+    FCats.Categories.clear();
+    FCats.CategoriesExpense.clear();
+    FCats.CategoriesIncome.clear();
+    FCats.CategoryGroups.clear();
     std::vector<std::unique_ptr<TCategory>> store;
     struct Finish {
         Tdm* dm;
         std::vector<std::unique_ptr<TCategory>>* store;
         ~Finish() {
-            dm->FCategoryStore = std::move(*store);
-            dm->CategoriesExpense.prepend(dm->UnknownCategory());
-            dm->CategoriesIncome.prepend(dm->UnknownCategory());
-            dm->CategoriesExpense.append(dm->AddNewCategory());
-            dm->CategoriesIncome.append(dm->AddNewCategory());
+            dm->FCats.Records = std::move(*store);
+            dm->FCats.CategoriesExpense.prepend(dm->UnknownCategory());
+            dm->FCats.CategoriesIncome.prepend(dm->UnknownCategory());
+            dm->FCats.CategoriesExpense.append(dm->AddNewCategory());
+            dm->FCats.CategoriesIncome.append(dm->AddNewCategory());
         }
     } finish{this, &store};
     auto st = GetDataSet(QStringLiteral("SELECT catid, name, typeid, color, backcolor, groupname FROM categories"));
@@ -81,16 +81,16 @@ void Tdm::LoadCategories() {
         c->BackColorDefault = clWindow;
         StringToColor(st->Text(4), c->BackColor);
         c->GroupName = st->Text(5).trimmed();
-        if (!c->GroupName.isEmpty() && !CategoryGroups.contains(c->GroupName, Qt::CaseInsensitive))
-            CategoryGroups << c->GroupName;
-        Categories << c.get();
-        (c->CategoryType == ctIncomeCategory ? CategoriesIncome : CategoriesExpense) << c.get();
+        if (!c->GroupName.isEmpty() && !FCats.CategoryGroups.contains(c->GroupName, Qt::CaseInsensitive))
+            FCats.CategoryGroups << c->GroupName;
+        FCats.Categories << c.get();
+        (c->CategoryType == ctIncomeCategory ? FCats.CategoriesIncome : FCats.CategoriesExpense) << c.get();
         store.push_back(std::move(c));
     }
-    std::stable_sort(Categories.begin(), Categories.end(), NameLess);
-    std::stable_sort(CategoriesExpense.begin(), CategoriesExpense.end(), NameLess);
-    std::stable_sort(CategoriesIncome.begin(), CategoriesIncome.end(), NameLess);
-    std::stable_sort(CategoryGroups.begin(), CategoryGroups.end(), [](const QString& a, const QString& b) {
+    std::stable_sort(FCats.Categories.begin(), FCats.Categories.end(), NameLess);
+    std::stable_sort(FCats.CategoriesExpense.begin(), FCats.CategoriesExpense.end(), NameLess);
+    std::stable_sort(FCats.CategoriesIncome.begin(), FCats.CategoriesIncome.end(), NameLess);
+    std::stable_sort(FCats.CategoryGroups.begin(), FCats.CategoryGroups.end(), [](const QString& a, const QString& b) {
         return QString::localeAwareCompare(a.toLower(), b.toLower()) < 0;
     });
 }
@@ -105,7 +105,7 @@ int Tdm::AddCategory(TCategory& T, bool ReloadCategories) {
     row->SetField(QStringLiteral("backcolor"), ColorToString(T.BackColor).left(31));
     row->SetField(QStringLiteral("groupname"), T.GroupName.left(31));
     T.Id = static_cast<qint32>(row->Post());
-    Dirty = true;
+    FDirty = true;
     if (ReloadCategories)
         LoadCategories();
     return T.Id;
@@ -123,7 +123,7 @@ void Tdm::UpdateCategory(TCategory& T) {
             row->SetField(QStringLiteral("backcolor"),
                           T.BackColor == clWindow ? QString() : ColorToString(T.BackColor).left(31));
             row->Post();
-            Dirty = true;
+            FDirty = true;
         }
     }
     LoadCategories();
@@ -132,7 +132,7 @@ void Tdm::UpdateCategory(TCategory& T) {
 void Tdm::DeleteCategory(int catid) {
     if (CheckConnection()) {
         ExecuteSql(QStringLiteral("DELETE FROM categories WHERE catid = :catid"), {{":catid", catid}});
-        Dirty = true;
+        FDirty = true;
     }
     LoadCategories();
 }
@@ -151,7 +151,7 @@ bool Tdm::ReplaceCategory(int catid, int newcatid) {
     } catch (const store::DbError&) {
         return false;
     }
-    Dirty = true;
+    FDirty = true;
     return true;
 }
 
@@ -161,7 +161,7 @@ bool Tdm::CheckCategoryNameExists(const QString& CategoryName) const {
 
 TCategory* Tdm::FindCategoryByName(const QString& aName) const {
     const QString wanted = aName.trimmed().toUpper();
-    for (TCategory* c : Categories)
+    for (TCategory* c : FCats.Categories)
         if (c->Name.trimmed().toUpper() == wanted)
             return c;
     return nullptr;
@@ -171,7 +171,7 @@ void Tdm::FindOrAddCategory(TBaseTransaction& T) const {
     const QString wanted = T.ImportedCategory.trimmed().toUpper();
     if (wanted.isEmpty())
         return;
-    for (const TCategory* c : Categories)
+    for (const TCategory* c : FCats.Categories)
         if (c->Name.toUpper() == wanted) {
             T.Category = c->Id;
             return;
@@ -192,12 +192,12 @@ bool Tdm::CategoriesInitialSetup() {
 const QList<TCategory*>* Tdm::GetCategoryList(int aType) const {
     switch (aType) {
     case 0:
-        return &Categories;
+        return &FCats.Categories;
     case ttExpense:
     case ttRefund:
-        return &CategoriesExpense;
+        return &FCats.CategoriesExpense;
     case ttIncome:
-        return &CategoriesIncome;
+        return &FCats.CategoriesIncome;
     default:
         return nullptr;
     }
@@ -263,20 +263,20 @@ TColor Tdm::GetColor(int index) {
 
 QString Tdm::GetCTypeIdName(int ctypeid) const {
     if (ctypeid == 1)
-        return Texts.Expense;
+        return FTexts.Expense;
     if (ctypeid == 2)
-        return Texts.Income;
+        return FTexts.Income;
     return QString();
 }
 
 void Tdm::LocateCategory(int catid) {
     if (!CheckConnection() || catid < 0)
         return;
-    quCategories->Locate(QStringLiteral("catid"), catid);
+    FReports.quCategories->Locate(QStringLiteral("catid"), catid);
 }
 
 bool Tdm::AcceptSummaryRow(const TMemoryTable& t, int row) const {
-    const QString& f = Filters[veCategories];
+    const QString& f = FPeriod.Filters[veCategories];
     if (f.isEmpty())
         return true;
     if (t.DataValue(row, QStringLiteral("name")).toString().toLower().contains(f))

@@ -8,34 +8,34 @@
 #include <QFile>
 #include <QFileInfo>
 
-bool Tdm::CreateDataBaseFile(const QString& filename) {
+bool Tdm::CreateDataBaseFile(const QString& filename, const QString& key) {
     try {
-        store::Database::CreateEmpty(filename);
+        store::Database::CreateEmpty(filename, key);
         return true;
     } catch (const store::DbError& e) {
-        if (ShowMessageBox(dmtext::CreateFileFailed.arg(e.message()), mb::YESNO | mb::ICONWARNING) == idbutton::YES)
+        if (Ask(dmtext::CreateFileFailed.arg(e.message()), mb::YESNO | mb::ICONWARNING) == idbutton::YES)
             throw;
         return false;
     }
 }
 
 void Tdm::LoadDatabase() {
-    if (!CurrentBudgetFile)
+    if (!FBudgetFiles.Current())
         return;
     DBConnectionClose();
-    const QString fileName = CurrentBudgetFile->FileName;
+    const QString fileName = FBudgetFiles.Current()->FileName;
     if (!QFileInfo::exists(fileName))
         return;
 
     for (;;) {
         try {
-            dbConnection->Open(fileName, password);
+            dbConnection->Open(fileName, password, FReadOnly);
             FLastOpenPasswordFailed = false;
             break;
         } catch (const store::DbError& e) {
             FLastOpenPasswordFailed = e.IsPasswordFailed();
             if (!FLastOpenPasswordFailed) {
-                ShowMessageBox(e.message(), mb::ICONINFORMATION);
+                Ask(e.message(), mb::ICONINFORMATION);
                 break;
             }
             QString typed;
@@ -44,13 +44,31 @@ void Tdm::LoadDatabase() {
             password = typed;
         }
     }
+    if (!CheckConnection())
+        return;
 
     // A failed upgrade is rolled back whole; the file stays as it was and is not worked on half-way.
     try {
+        // A database of another program is never given the budget tables.
+        const store::TBudgetFileKind kind = store::ClassifyBudgetFile(*dbConnection);
+        if (kind == store::TBudgetFileKind::Foreign) {
+            DBConnectionClose();
+            Ask(dmtext::NotABudgetFile.arg(fileName), mb::ICONERROR);
+            return;
+        }
+        if (FReadOnly) {
+            if (kind == store::TBudgetFileKind::EmptyDatabase ||
+                !store::TSqliteDBSchema(*dbConnection).IsUpToDate(*Schema)) {
+                DBConnectionClose();
+                Ask(dmtext::NotUpToDate.arg(fileName), mb::ICONERROR);
+            }
+            return;
+        }
+        RemoveStaleCopies();
         CheckDatabase();
     } catch (const store::DbError& e) {
         DBConnectionClose();
-        ShowMessageBox(dmtext::UpgradeFailed.arg(fileName, e.message()), mb::ICONERROR);
+        Ask(dmtext::UpgradeFailed.arg(fileName, e.message()), mb::ICONERROR);
     }
 }
 
@@ -58,6 +76,29 @@ void Tdm::CheckDatabase() {
     if (!CheckConnection())
         return;
     store::TSqliteDBSchema(*dbConnection).PerformCheck(*Schema);
+    if (!FReadOnly)
+        store::StampBudgetFile(*dbConnection);
+}
+
+// Copies an interrupted password change, restore or backup left behind go when the file is next
+// opened, but only while no other program is working on it: every such operation holds the file's
+// write lock for as long as its copies exist, so with the lock in hand whatever is left is stale.
+void Tdm::RemoveStaleCopies() {
+    dbConnection->SetBusyTimeout(0);
+    try {
+        dbConnection->BeginWrite();
+    } catch (const store::DbError&) {
+        dbConnection->SetBusyTimeout(store::Database::kBusyTimeout);
+        return; // in use: the next open cleans up
+    }
+    store::RemoveStaleTemporaries(FBudgetFiles.Current()->FileName);
+    RemoveStaleBackupCopies();
+    // A journal that was hot has been played back by now (taking the lock reads the file). One left
+    // is one the engine does not count as hot: a run killed while it was just starting to write.
+    // With the write lock held no transaction is under way, so it holds nothing.
+    QFile::remove(FBudgetFiles.Current()->FileName + QStringLiteral("-journal"));
+    dbConnection->Execute(QStringLiteral("ROLLBACK"));
+    dbConnection->SetBusyTimeout(store::Database::kBusyTimeout);
 }
 
 void Tdm::DBConnectionClose() {
@@ -67,32 +108,48 @@ void Tdm::DBConnectionClose() {
 
 bool Tdm::ChangeDatabaseTo(TBudgetFile* B) {
     SaveCurrentTransactionId();
-    CurrentBudgetFile = B;
+    FBudgetFiles.SetCurrent(B);
     SaveBudgetFiles();
     DBConnectionClose();
     password.clear();
     return CheckConnection();
 }
 
+QString Tdm::PasswordFor(const QString& fileName) const {
+    // A plain file opens without a key; a remembered password belongs to the current file only.
+    if (store::Database::LooksLikePlainDatabase(fileName))
+        return QString();
+    return FBudgetFiles.Current() && FBudgetFiles.Current()->FileName == fileName ? password : QString();
+}
+
 bool Tdm::SetDBPassword(const QString& newpass) {
-    if (!CheckConnection() || !CurrentBudgetFile)
+    if (!CheckConnection() || !FBudgetFiles.Current() || FReadOnly)
         return false;
-    Dirty = true;
-    const QString fileName = CurrentBudgetFile->FileName;
+    FDirty = true;
+    const QString fileName = FBudgetFiles.Current()->FileName;
     const bool encrypted = !store::Database::LooksLikePlainDatabase(fileName);
     // The exported copy is written next to the file so the final rename stays on one file system.
-    const QString temp = store::TempFileName(fileName) + QStringLiteral("_key");
+    const QString temp = store::KeyTempFileName(fileName);
     try {
         if (encrypted && !newpass.isEmpty()) {
-            // Rekey rewrites every page inside one engine transaction, so a failure rolls back.
+            // Rekey rewrites every page inside one engine transaction, so a failure rolls back; the
+            // engine refuses to write a file whose path has been given to another.
+            dbConnection->CheckNotReplaced();
             dbConnection->Rekey(newpass);
-            DBConnectionClose();
         } else if (encrypted || !newpass.isEmpty()) {
-            // Adding or removing the key means a new file: export into it, check that it opens with
-            // the new key, and only then put it in place of the old one in one rename.
-            QFile::remove(temp);
-            dbConnection->ExportTo(temp, newpass);
-            DBConnectionClose();
+            // Adding or removing the key means a new file. The write lock is held from before the
+            // copy until the new file has the name: a write of another program either lands before
+            // and is copied, or waits and then finds the file replaced (Database::BeginWrite).
+            // The copy is read through a second connection (ATTACH is not possible inside the
+            // locking transaction), opened before the lock is taken.
+            store::Database source;
+            source.Open(fileName, encrypted ? password : QString());
+            store::TransactionGuard lock(*dbConnection);
+            source.CheckNotReplaced();
+            QFile::remove(temp); // stale: no other change of this file runs while the lock is held
+            QFile::remove(temp + QStringLiteral("-journal"));
+            source.ExportTo(temp, newpass);
+            source.Close();
             {
                 store::Database check;
                 check.Open(temp, newpass);
@@ -100,17 +157,19 @@ bool Tdm::SetDBPassword(const QString& newpass) {
             QString error;
             if (!store::MoveFileReplacing(temp, fileName, &error))
                 throw store::DbError(store::DbError::Kind::Engine, 0, error);
-        } else {
-            DBConnectionClose(); // a plain file stays plain
         }
+        DBConnectionClose(); // a plain file given no password stays plain
     } catch (const store::DbError& e) {
         QFile::remove(temp);
+        QFile::remove(temp + QStringLiteral("-journal"));
         DBConnectionClose();
-        ShowMessageBox(e.message(), mb::ICONINFORMATION);
+        Ask(dmtext::PasswordFailed.arg(e.message()), mb::ICONINFORMATION);
         return false;
     }
     password = newpass;
     return true;
 }
 
-QString Tdm::GetDBFileName() const { return CurrentBudgetFile ? CurrentBudgetFile->FileName : QString(); }
+QString Tdm::GetDBFileName() const {
+    return FBudgetFiles.Current() ? FBudgetFiles.Current()->FileName : QString();
+}

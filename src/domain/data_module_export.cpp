@@ -1,5 +1,6 @@
 // Export of the period view and of the category summary to CSV, row for row as the user sees them.
 
+#include "app/utilities.h"
 #include "domain/data_module.h"
 #include "domain/display_format.h"
 
@@ -14,7 +15,9 @@ QString Amount(const TMemoryTable& D, const QString& field) {
 
 } // namespace
 
-QChar Tdm::GetListSeparator() const { return CsvListSeparator.isNull() ? display::ListSeparator() : CsvListSeparator; }
+QChar Tdm::GetListSeparator() const {
+    return FCsvListSeparator.isNull() ? display::ListSeparator() : FCsvListSeparator;
+}
 
 QString Tdm::PrepareCSVValue(const QString& s) const {
     const QChar separator = GetListSeparator();
@@ -35,7 +38,7 @@ void Tdm::WriteCsv(const QString& aFilename, TMemoryTable& D, const QStringList&
                    const std::function<QStringList(const TMemoryTable&)>& rowValues) {
     QFile file(aFilename);
     if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate))
-        throw std::runtime_error(QStringLiteral("Cannot create %1: %2").arg(aFilename, file.errorString()).toStdString());
+        throw TFileWriteError(QStringLiteral("Cannot create %1: %2").arg(aFilename, file.errorString()));
     const QString separator(GetListSeparator());
     const int remembered = D.CurrentRow();
     D.BeginUpdate();
@@ -50,12 +53,12 @@ void Tdm::WriteCsv(const QString& aFilename, TMemoryTable& D, const QStringList&
             out += values.join(separator).toUtf8() + "\r\n";
             if (out.size() > (1 << 20)) {
                 if (file.write(out) != out.size())
-                    throw std::runtime_error(file.errorString().toStdString());
+                    throw TFileWriteError(file.errorString());
                 out.clear();
             }
         }
         if (file.write(out) != out.size() || !file.flush())
-            throw std::runtime_error(file.errorString().toStdString());
+            throw TFileWriteError(file.errorString());
     } catch (...) {
         D.SetCurrentRow(remembered);
         D.EndUpdate();
@@ -66,7 +69,7 @@ void Tdm::WriteCsv(const QString& aFilename, TMemoryTable& D, const QStringList&
 }
 
 void Tdm::ExportTransactionsToFile(const QString& aFilename) {
-    WriteCsv(aFilename, *tmTransactions, {Texts.Date, Texts.Category, Texts.Notes, Texts.In, Texts.Out},
+    WriteCsv(aFilename, *FPeriod.tmTransactions, {FTexts.Date, FTexts.Category, FTexts.Notes, FTexts.In, FTexts.Out},
              [](const TMemoryTable& D) {
                  return QStringList{display::ShortDate(D.AsDate(QStringLiteral("tdate"))),
                                     D.AsText(QStringLiteral("name")), D.AsText(QStringLiteral("notes")),
@@ -79,9 +82,9 @@ void Tdm::ExportCategoriesSummaryToFile(const QDate& aDate, const QString& aFile
                                   .arg(aDate.year(), 4, 10, QLatin1Char('0'))
                                   .arg(display::DateSeparator())
                                   .arg(aDate.month(), 2, 10, QLatin1Char('0'));
-    WriteCsv(aFilename, *quCategories,
-             {Texts.YearMonth, Texts.Category, Texts.Group, Texts.Type, Texts.Count, Texts.In, Texts.Out,
-              Texts.YTDInExport, Texts.YTDOutExport, Texts.YTDNetExport},
+    WriteCsv(aFilename, *FReports.quCategories,
+             {FTexts.YearMonth, FTexts.Category, FTexts.Group, FTexts.Type, FTexts.Count, FTexts.In, FTexts.Out,
+              FTexts.YTDInExport, FTexts.YTDOutExport, FTexts.YTDNetExport},
              [yearMonth](const TMemoryTable& D) {
                  return QStringList{yearMonth,
                                     D.AsText(QStringLiteral("name")),

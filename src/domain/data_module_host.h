@@ -29,4 +29,14 @@ public:
         (void)add;
         return false;
     }
+    // Long work (catching up the recurring schedule) reports here how far it is, done of total, at
+    // points where everything before is complete on its own. Returning false asks the work to stop
+    // there; what is done stays done. The core never runs the event loop itself: a host that shows
+    // progress (the GUI's modal dialog) does so here. By default nothing is shown and nothing stops.
+    virtual bool ReportProgress(const QString& what, int done, int total) {
+        (void)what;
+        (void)done;
+        (void)total;
+        return true;
+    }
 };

@@ -9,14 +9,14 @@ QString Tdm::NormalizeImportPattern(const QString& s) {
 }
 
 void Tdm::LoadCategoryImportPatterns() {
-    CategoryImportPatterns.Clear();
+    FCats.CategoryImportPatterns.Clear();
     // Rows with the same order keep the order they were learned in.
     auto st = GetDataSet(QStringLiteral("SELECT cilid, patterntype, pattern, catid, vorder FROM catimle "
                                         "ORDER BY vorder, cilid"));
     if (!st)
         return;
     while (st->Step()) {
-        TCategoryImportPattern& p = CategoryImportPatterns.Add();
+        TCategoryImportPattern& p = FCats.CategoryImportPatterns.Add();
         p.Id = st->Int(0);
         p.PatternType = static_cast<quint8>(st->Int(1));
         p.Pattern = NormalizeImportPattern(st->Text(2));
@@ -27,16 +27,16 @@ void Tdm::LoadCategoryImportPatterns() {
 
 TCategoryImportPattern* Tdm::FindCategoryImportPattern(quint8, const QString& aPattern) {
     const QString pattern = NormalizeImportPattern(aPattern);
-    for (int i = 0; i < CategoryImportPatterns.Count(); ++i)
-        if (CategoryImportPatterns.Item(i).Pattern == pattern)
-            return &CategoryImportPatterns.Item(i);
+    for (int i = 0; i < FCats.CategoryImportPatterns.Count(); ++i)
+        if (FCats.CategoryImportPatterns.Item(i).Pattern == pattern)
+            return &FCats.CategoryImportPatterns.Item(i);
     return nullptr;
 }
 
 TCategoryImportPattern* Tdm::AddCategoryImportPattern(quint8 aPatternType, const QString& aPattern, qint32 catid) {
     if (TCategoryImportPattern* found = FindCategoryImportPattern(aPatternType, aPattern))
         return found;
-    TCategoryImportPattern& p = CategoryImportPatterns.Add();
+    TCategoryImportPattern& p = FCats.CategoryImportPatterns.Add();
     p.PatternType = aPatternType;
     p.Pattern = NormalizeImportPattern(aPattern);
     p.Category = catid;
@@ -54,14 +54,14 @@ bool Tdm::UpdateCategoryImportPatternToDB(TCategoryImportPattern& aCIP) {
     row->SetField(QStringLiteral("pattern"), aCIP.Pattern.left(kMaxPatternLength));
     row->SetField(QStringLiteral("catid"), aCIP.Category);
     aCIP.Id = static_cast<qint32>(row->Post());
-    Dirty = true;
+    FDirty = true;
     return true;
 }
 
 bool Tdm::DeleteCategoryImportPattern(const TCategoryImportPattern& aCIP) {
     if (aCIP.Id > 0) {
         ExecuteSql(QStringLiteral("DELETE FROM catimle WHERE cilid = :id"), {{":id", aCIP.Id}});
-        Dirty = true;
+        FDirty = true;
     }
     return true;
 }
@@ -76,14 +76,14 @@ void Tdm::LearnImportPattern(const QString& s, qint32 catid) {
 }
 
 qint32 Tdm::SearchImportPattern(const QString& s) const {
-    if (CategoryImportPatterns.Count() == 0)
+    if (FCats.CategoryImportPatterns.Count() == 0)
         return 0; // called for every row of an import: spare it the upper-cased copy
     const QString text = s.trimmed().toUpper();
     if (text.isEmpty())
         return 0;
     // The first match in load order wins, so an older, shorter pattern beats a newer, longer one.
-    for (int i = 0; i < CategoryImportPatterns.Count(); ++i) {
-        const TCategoryImportPattern& p = CategoryImportPatterns.Item(i);
+    for (int i = 0; i < FCats.CategoryImportPatterns.Count(); ++i) {
+        const TCategoryImportPattern& p = FCats.CategoryImportPatterns.Item(i);
         if (!p.Pattern.isEmpty() && text.contains(p.Pattern))
             return p.Category;
     }

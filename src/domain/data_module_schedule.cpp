@@ -5,8 +5,6 @@
 #include "domain/data_module.h"
 #include "domain/display_format.h"
 
-#include <QCoreApplication>
-
 #include <optional>
 
 namespace {
@@ -26,16 +24,16 @@ std::unique_ptr<TMemoryTable> Tdm::CreateScheduleTable() {
     const QString amount = display::AmountFormat();
     auto table = std::make_unique<TMemoryTable>(QList<TFieldDef>{
         {QStringLiteral("atid"), TFieldKind::Integer, 0, false},
-        {QStringLiteral("typeid"), TFieldKind::Integer, 0, true, Texts.Type},
-        {QStringLiteral("name"), TFieldKind::Text, 31, true, Texts.Category, 15},
-        {QStringLiteral("stype"), TFieldKind::Integer, 0, true, Texts.Schedule},
-        {QStringLiteral("tnext"), TFieldKind::Date, 0, true, Texts.NextDate, 10},
-        {QStringLiteral("tend"), TFieldKind::Date, 0, true, Texts.EndDate, 10},
-        {QStringLiteral("notes"), TFieldKind::Text, 200, true, Texts.Notes, 15},
-        {QStringLiteral("inflow"), TFieldKind::Money, 0, true, Texts.In, 10, amount},
-        {QStringLiteral("outflow"), TFieldKind::Money, 0, true, Texts.Out, 10, amount},
+        {QStringLiteral("typeid"), TFieldKind::Integer, 0, true, FTexts.Type},
+        {QStringLiteral("name"), TFieldKind::Text, 31, true, FTexts.Category, 15},
+        {QStringLiteral("stype"), TFieldKind::Integer, 0, true, FTexts.Schedule},
+        {QStringLiteral("tnext"), TFieldKind::Date, 0, true, FTexts.NextDate, 10},
+        {QStringLiteral("tend"), TFieldKind::Date, 0, true, FTexts.EndDate, 10},
+        {QStringLiteral("notes"), TFieldKind::Text, 200, true, FTexts.Notes, 15},
+        {QStringLiteral("inflow"), TFieldKind::Money, 0, true, FTexts.In, 10, amount},
+        {QStringLiteral("outflow"), TFieldKind::Money, 0, true, FTexts.Out, 10, amount},
         {QStringLiteral("catid"), TFieldKind::Integer, 0, false},
-        {QStringLiteral("hold"), TFieldKind::Integer, 0, true, Texts.Hold},
+        {QStringLiteral("hold"), TFieldKind::Integer, 0, true, FTexts.Hold},
     });
     table->SetDisplayText(QStringLiteral("typeid"), [this](const TMemoryTable& t, int row) {
         return GetCTypeIdName(static_cast<int>(t.DataValue(row, QStringLiteral("typeid")).toLongLong()));
@@ -46,7 +44,7 @@ std::unique_ptr<TMemoryTable> Tdm::CreateScheduleTable() {
         if (v.isNull() || code < 0 || t.DataValue(row, QStringLiteral("atid")).toLongLong() <= 0)
             return QString();
         const int index = GetScheduleIndexById(code);
-        return index >= 0 ? GetScheduleNameByIndex(index) : Texts.TypeNumber + QString::number(code);
+        return index >= 0 ? GetScheduleNameByIndex(index) : FTexts.TypeNumber + QString::number(code);
     });
     table->SetDisplayText(QStringLiteral("tnext"), [](const TMemoryTable& t, int row) {
         const QDate next = t.DataValue(row, QStringLiteral("tnext")).toDate();
@@ -56,15 +54,15 @@ std::unique_ptr<TMemoryTable> Tdm::CreateScheduleTable() {
         return display::ShortDate(next);
     });
     table->SetDisplayText(QStringLiteral("hold"), [this](const TMemoryTable& t, int row) {
-        return t.DataValue(row, QStringLiteral("hold")).toLongLong() > 0 ? Texts.HoldMark : QString();
+        return t.DataValue(row, QStringLiteral("hold")).toLongLong() > 0 ? FTexts.HoldMark : QString();
     });
     return table;
 }
 
 void Tdm::LoadScheduleTypes() {
-    ScheduleTypes.clear();
-    for (const QString& name : Texts.ScheduleTypeNames)
-        ScheduleTypes << name;
+    FSchedules.ScheduleTypes.clear();
+    for (const QString& name : FTexts.ScheduleTypeNames)
+        FSchedules.ScheduleTypes << name;
 }
 
 int Tdm::GetScheduleIdByIndex(int Index) {
@@ -83,7 +81,8 @@ int Tdm::GetScheduleIndexById(int id) {
 QString Tdm::GetScheduleNameByIndex(int Index) const {
     if (Index < 0 || Index >= 15)
         return QString();
-    return Index < ScheduleTypes.size() ? ScheduleTypes.at(Index) : Texts.ScheduleTypeNames[Index];
+    return Index < FSchedules.ScheduleTypes.size() ? FSchedules.ScheduleTypes.at(Index)
+                                                   : FTexts.ScheduleTypeNames[Index];
 }
 
 QString Tdm::GetScheduleNameById(int Id) const {
@@ -163,7 +162,7 @@ bool Tdm::FillScheduleDataset(const TSchedule& t, store::TUpdatableRow* d) {
 
 bool Tdm::FillSchedule(TBaseTransaction& t, const TMemoryTable* d) {
     if (!d)
-        d = tmSchedule.get();
+        d = FSchedules.tmSchedule.get();
     if (!FillBaseTransaction(t, d))
         return false;
     if (auto* s = dynamic_cast<TSchedule*>(&t)) {
@@ -204,7 +203,7 @@ int Tdm::AddScheduleToDB(TSchedule& t) {
     row->Append();
     FillScheduleDataset(t, row.get());
     t.Id = static_cast<qint32>(row->Post());
-    Dirty = true;
+    FDirty = true;
     return t.Id;
 }
 
@@ -217,14 +216,14 @@ void Tdm::UpdateScheduleInDB(TSchedule& t) {
         return;
     FillScheduleDataset(t, row.get());
     row->Post();
-    Dirty = true;
+    FDirty = true;
 }
 
 void Tdm::DeleteSchedule(int atId) {
     if (!CheckConnection())
         return;
     ExecuteSql(QStringLiteral("DELETE FROM schedule WHERE atid = :atid"), {{":atid", atId}});
-    Dirty = true;
+    FDirty = true;
 }
 
 bool Tdm::CheckExistingRecurringTransactions(int catid) {
@@ -262,8 +261,8 @@ void Tdm::LoadScheduleRows(TMemoryTable& D, bool lookupNames) {
 }
 
 void Tdm::LoadrecurringToMemoryTable(int atid) {
-    TMemoryTable& T = *tmSchedule;
-    // Reading the schedules changes nothing in the budget file, so it leaves Dirty alone: a run that
+    TMemoryTable& T = *FSchedules.tmSchedule;
+    // Reading the schedules changes nothing in the budget file, so it leaves FDirty alone: a run that
     // only looks ends without a backup copy pushing an older one out of the history.
     T.Reload(
         QStringLiteral("atid"), atid, [&] { LoadScheduleRows(T, true); }, [this] { SortMemoryDatasetRecurringLast(); });
@@ -275,24 +274,24 @@ void Tdm::RefreshRecurring(int) {
 }
 
 void Tdm::SortMemoryDatasetRecurring(const QString& fieldname, bool sortorder) {
-    SortMemoryDatasetRecurringBy = fieldname;
-    SortMemoryDatasetRecurringOrder = sortorder;
+    FSchedules.SortMemoryDatasetRecurringBy = fieldname;
+    FSchedules.SortMemoryDatasetRecurringOrder = sortorder;
     if (!fieldname.isEmpty())
-        tmSchedule->SortBy(fieldname, sortorder);
+        FSchedules.tmSchedule->SortBy(fieldname, sortorder);
 }
 
 void Tdm::SortMemoryDatasetRecurringLast() {
-    SortMemoryDatasetRecurring(SortMemoryDatasetRecurringBy, SortMemoryDatasetRecurringOrder);
+    SortMemoryDatasetRecurring(FSchedules.SortMemoryDatasetRecurringBy, FSchedules.SortMemoryDatasetRecurringOrder);
 }
 
 int Tdm::getScheduleCount() const {
-    return tmSchedule->RecordCount();
+    return FSchedules.tmSchedule->RecordCount();
 }
 
 int Tdm::getDueScheduleCount() {
     if (!CheckConnection())
         return 0;
-    const TMemoryTable& T = *tmSchedule;
+    const TMemoryTable& T = *FSchedules.tmSchedule;
     const QDate today = Today();
     int count = 0;
     for (int row = 0; row < T.RecordCount(); ++row) {
@@ -357,11 +356,9 @@ int Tdm::ProcessScheduleItem(TMemoryTable& D, int atid, bool TryOnly, const TSch
             ExecuteSql(QStringLiteral("UPDATE schedule SET tnext = :tnext WHERE atid = :atid"),
                        {{":tnext", next}, {":atid", atid}});
             D.SetValue(row, QStringLiteral("tnext"), next);
-            Dirty = true;
+            FDirty = true;
         }
         ++count;
-        if (QCoreApplication::instance())
-            QCoreApplication::processEvents();
         if (cur == next)
             break;
         cur = next;
@@ -392,25 +389,39 @@ int Tdm::TryProcessSchedule(const TScheduleItemCallback& ViewCallback, int atid)
     return total;
 }
 
+namespace {
+const QString kProcessingSchedule = QStringLiteral("Entering recurring transactions...");
+} // namespace
+
 int Tdm::ProcessSchedule(TMemoryTable* D) {
     if (!D)
-        D = tmSchedule.get();
+        D = FSchedules.tmSchedule.get();
     if (!CheckConnection())
         return 0;
     const int remembered = D->CurrentRow() >= 0 ? static_cast<int>(D->AsInteger(QStringLiteral("atid"))) : 0;
     const bool wasFiltered = D->Filtered();
     D->BeginUpdate();
     int total = 0;
+    int count = 0;
     try {
         D->SetFiltered(false);
-        for (int row = 0; row < D->RecordCount(); ++row) {
+        // Progress and a cancel request are taken between schedules: each one's occurrences and its
+        // new next date are stored together, so stopping there leaves no schedule half caught up.
+        count = D->RecordCount();
+        for (int row = 0; row < count; ++row) {
+            if (FHost && !FHost->ReportProgress(kProcessingSchedule, row, count))
+                break;
             D->SetCurrentRow(row);
             total += ProcessScheduleItem(*D, static_cast<int>(D->AsInteger(QStringLiteral("atid"))), false, nullptr);
         }
+        if (FHost)
+            FHost->ReportProgress(kProcessingSchedule, count, count);
         D->SetFiltered(wasFiltered);
         if (remembered > 0)
             D->Locate(QStringLiteral("atid"), remembered);
     } catch (...) {
+        if (FHost)
+            FHost->ReportProgress(kProcessingSchedule, count, count); // ends a progress display
         D->SetFiltered(wasFiltered);
         D->EndUpdate();
         throw;
@@ -444,7 +455,7 @@ int Tdm::AddScheduledTransactions(const std::vector<TTransaction*>& list) {
     st = store::Statement();
     if (guard)
         guard->Commit();
-    Dirty = true;
+    FDirty = true;
     return count;
 }
 

@@ -16,6 +16,12 @@ inline const QString RestoreFailed = QStringLiteral("The budget file could not b
 inline const QString CompactFailed = QStringLiteral("The budget file could not be compacted:\n%1");
 inline const QString CopyToSelf = QStringLiteral("A budget file cannot be copied onto itself.");
 inline const QString CopyFailed = QStringLiteral("The copy could not be saved:\n%1");
+inline const QString NotABudgetFile =
+    QStringLiteral("The file %1 is not a budget file (it holds tables of another program); it was not changed.");
+inline const QString NotUpToDate = QStringLiteral(
+    "The budget file %1 was made by an older version and has to be brought up to date before it can be read "
+    "without writing to it; open it once for writing first.");
+inline const QString PasswordFailed = QStringLiteral("The password of the budget file could not be changed:\n%1");
 inline const QString DefaultAlias = QStringLiteral("My Finances");
 inline const QString DataFolderPrompt = QStringLiteral("Select a folder to save data file");
 } // namespace dmtext

@@ -83,18 +83,18 @@ std::unique_ptr<TQueryTable> Tdm::CreateSummaryDataSet(int kind) {
     const QString amount = display::AmountFormat();
     QList<TFieldDef> fields{
         {QStringLiteral("catid"), TFieldKind::Integer, 0, false},
-        {QStringLiteral("ctypeid"), TFieldKind::Integer, 0, true, Texts.Type},
+        {QStringLiteral("ctypeid"), TFieldKind::Integer, 0, true, FTexts.Type},
     };
     if (kind != skColor)
-        fields << TFieldDef{QStringLiteral("groupname"), TFieldKind::Text, 31, true, Texts.Group};
-    fields << TFieldDef{QStringLiteral("name"), TFieldKind::Text, 31, true, Texts.Category, 50}
+        fields << TFieldDef{QStringLiteral("groupname"), TFieldKind::Text, 31, true, FTexts.Group};
+    fields << TFieldDef{QStringLiteral("name"), TFieldKind::Text, 31, true, FTexts.Category, 50}
            << TFieldDef{QStringLiteral("backcolor"), TFieldKind::Text, 31, false}
-           << TFieldDef{QStringLiteral("tcount"), TFieldKind::Integer, 0, true, Texts.Count, 0, display::CountFormat()}
-           << TFieldDef{QStringLiteral("inflow"), TFieldKind::Money, 0, true, Texts.In, 0, amount}
-           << TFieldDef{QStringLiteral("outflow"), TFieldKind::Money, 0, true, Texts.Out, 0, amount}
-           << TFieldDef{QStringLiteral("inflowYTD"), TFieldKind::Money, 0, true, Texts.YTDIn, 0, amount, 100}
-           << TFieldDef{QStringLiteral("outflowYTD"), TFieldKind::Money, 0, true, Texts.YTDOut, 0, amount, 100}
-           << TFieldDef{QStringLiteral("YTDNet"), TFieldKind::Money, 0, true, Texts.YTDNet, 0, amount, 100};
+           << TFieldDef{QStringLiteral("tcount"), TFieldKind::Integer, 0, true, FTexts.Count, 0, display::CountFormat()}
+           << TFieldDef{QStringLiteral("inflow"), TFieldKind::Money, 0, true, FTexts.In, 0, amount}
+           << TFieldDef{QStringLiteral("outflow"), TFieldKind::Money, 0, true, FTexts.Out, 0, amount}
+           << TFieldDef{QStringLiteral("inflowYTD"), TFieldKind::Money, 0, true, FTexts.YTDIn, 0, amount, 100}
+           << TFieldDef{QStringLiteral("outflowYTD"), TFieldKind::Money, 0, true, FTexts.YTDOut, 0, amount, 100}
+           << TFieldDef{QStringLiteral("YTDNet"), TFieldKind::Money, 0, true, FTexts.YTDNet, 0, amount, 100};
     auto table = std::make_unique<TQueryTable>(SummarySql(kind), fields);
     table->SetDisplayText(QStringLiteral("ctypeid"), [this, kind](const TMemoryTable& t, int row) {
         const QVariant v = t.DataValue(row, QStringLiteral("ctypeid"));
@@ -118,10 +118,10 @@ std::unique_ptr<TQueryTable> Tdm::CreateTransCatDataSet() {
                        "AND tdate < :to_date) ORDER BY tdate, tid"),
         QList<TFieldDef>{
             {QStringLiteral("tid"), TFieldKind::Integer, 0, false},
-            {QStringLiteral("tdate"), TFieldKind::Date, 0, true, Texts.Date, 10},
-            {QStringLiteral("notes"), TFieldKind::Text, 200, true, Texts.Notes, 20},
-            {QStringLiteral("inflow"), TFieldKind::Money, 0, true, Texts.In, 10, amount},
-            {QStringLiteral("outflow"), TFieldKind::Money, 0, true, Texts.Out, 10, amount},
+            {QStringLiteral("tdate"), TFieldKind::Date, 0, true, FTexts.Date, 10},
+            {QStringLiteral("notes"), TFieldKind::Text, 200, true, FTexts.Notes, 20},
+            {QStringLiteral("inflow"), TFieldKind::Money, 0, true, FTexts.In, 10, amount},
+            {QStringLiteral("outflow"), TFieldKind::Money, 0, true, FTexts.Out, 10, amount},
             {QStringLiteral("atid"), TFieldKind::Integer, 0, false},
             {QStringLiteral("catid"), TFieldKind::Integer, 0, false},
             {QStringLiteral("typeid"), TFieldKind::Integer, 0, false},
@@ -163,13 +163,13 @@ std::unique_ptr<TQueryTable> Tdm::CreateInitialRunningDataSet() {
 }
 
 QDate Tdm::ShownMonthsStart() const {
-    return FromDate.isValid() ? QDate(FromDate.year(), FromDate.month(), 1) : QDate();
+    return FPeriod.FromDate.isValid() ? QDate(FPeriod.FromDate.year(), FPeriod.FromDate.month(), 1) : QDate();
 }
 
 QDate Tdm::ShownMonthsEnd() const {
-    if (!ToDate.isValid())
+    if (!FPeriod.ToDate.isValid())
         return QDate();
-    const QDate last = ToDate.addDays(-1);
+    const QDate last = FPeriod.ToDate.addDays(-1);
     return QDate(last.year(), last.month(), 1).addMonths(1);
 }
 
@@ -182,18 +182,18 @@ void Tdm::RefreshCategories(int catid) {
         return;
     const QDate first = ShownMonthsStart();
     const QDate next = ShownMonthsEnd();
-    const QDate yearStart(FromDate.year(), 1, 1);
+    const QDate yearStart(FPeriod.FromDate.year(), 1, 1);
     const QDate before = first.addDays(-365);
     const QDate twelveStart = QDate(before.year(), before.month(), 1).addMonths(1);
-    for (TQueryTable* D : {quCategories.get(), quCategoriesColor.get(), quMonthlyReport.get(),
-                           quLast12MonthsReport.get()}) {
-        RefreshParameter(*D, ":from_date", D == quLast12MonthsReport.get() ? twelveStart : yearStart);
+    for (TQueryTable* D : {FReports.quCategories.get(), FReports.quCategoriesColor.get(),
+                           FReports.quMonthlyReport.get(), FReports.quLast12MonthsReport.get()}) {
+        RefreshParameter(*D, ":from_date", D == FReports.quLast12MonthsReport.get() ? twelveStart : yearStart);
         RefreshParameter(*D, ":from_date1", first);
         RefreshParameter(*D, ":from_date2", first);
         RefreshParameter(*D, ":from_date3", first);
         RefreshParameter(*D, ":to_date", next);
     }
-    TQueryTable& Q = *quCategories;
+    TQueryTable& Q = *FReports.quCategories;
     Q.BeginUpdate();
     const bool wasFiltered = Q.Filtered();
     try {
@@ -209,26 +209,26 @@ void Tdm::RefreshCategories(int catid) {
     }
     Q.EndUpdate();
     LocateCategory(catid);
-    RefreshParameter(*quTransCat, ":from_date", first);
-    RefreshParameter(*quTransCat, ":to_date", next);
+    RefreshParameter(*FReports.quTransCat, ":from_date", first);
+    RefreshParameter(*FReports.quTransCat, ":to_date", next);
     RefreshTransCat(0);
 }
 
 void Tdm::RefreshTransCat(int tid) {
     if (!CheckConnection())
         return;
-    const QVariant catid = quCategories->FieldValue(QStringLiteral("catid"));
-    RefreshParameter(*quTransCat, ":catid", catid.isNull() ? QVariant(qint64(-1)) : catid);
-    quTransCat->Open(*dbConnection);
+    const QVariant catid = FReports.quCategories->FieldValue(QStringLiteral("catid"));
+    RefreshParameter(*FReports.quTransCat, ":catid", catid.isNull() ? QVariant(qint64(-1)) : catid);
+    FReports.quTransCat->Open(*dbConnection);
     if (tid > 0)
-        quTransCat->Locate(QStringLiteral("tid"), tid);
+        FReports.quTransCat->Locate(QStringLiteral("tid"), tid);
 }
 
 void Tdm::RefreshActualTotals() {
     if (!CheckConnection())
         return;
-    TotalIn = TotalOut = NetIncome = 0;
-    DailyTotals.Clear();
+    FPeriod.TotalIn = FPeriod.TotalOut = FPeriod.NetIncome = 0;
+    FPeriod.DailyTotals.Clear();
     struct DaySums {
         qint64 income = 0, expense = 0, refund = 0;
     };
@@ -259,18 +259,20 @@ void Tdm::RefreshActualTotals() {
         totalOut = money::AddUnits(totalOut, out);
     }
     for (const auto& [day, sums] : days) {
-        TDailyTotal& d = DailyTotals.Add(day);
+        TDailyTotal& d = FPeriod.DailyTotals.Add(day);
         d.Income = money::FromUnits(sums.income);
         d.Expense = money::FromUnits(sums.expense);
         d.Refund = money::FromUnits(sums.refund);
     }
-    TotalIn = money::FromUnits(totalIn);
-    TotalOut = money::FromUnits(totalOut);
-    NetIncome = money::FromUnits(money::SubtractUnits(totalIn, totalOut));
-    RunningTotal = money::FromUnits(NetBefore(ShownMonthsEnd()));
+    FPeriod.TotalIn = money::FromUnits(totalIn);
+    FPeriod.TotalOut = money::FromUnits(totalOut);
+    FPeriod.NetIncome = money::FromUnits(money::SubtractUnits(totalIn, totalOut));
+    FPeriod.RunningTotal = money::FromUnits(NetBefore(ShownMonthsEnd()));
 }
 
-void Tdm::RefreshExpectedTotals() { GetExpectedTotals(FromDate, ExpectedIn, ExpectedOut); }
+void Tdm::RefreshExpectedTotals() {
+    GetExpectedTotals(FPeriod.FromDate, FPeriod.ExpectedIn, FPeriod.ExpectedOut);
+}
 
 bool Tdm::GetExpectedTotals(const QDate& aDate, double& ExpectedInResult, double& ExpectedOutResult) {
     if (!CheckConnection() || !aDate.isValid())
@@ -308,12 +310,12 @@ bool Tdm::GetExpectedTotals(const QDate& aDate, double& ExpectedInResult, double
     return true;
 }
 
-// The balance before a date comes from the month sums rather than quInitialRunning, whose query
+// The balance before a date comes from the month sums rather than FReports.quInitialRunning, whose query
 // reads the whole history on every call; the data set keeps its parameter for anyone who opens it.
 double Tdm::GetInitialRunningTotal(const QDate& fromDate) {
     if (!CheckConnection())
         return 0;
-    RefreshParameter(*quInitialRunning, ":from_date", fromDate);
+    RefreshParameter(*FReports.quInitialRunning, ":from_date", fromDate);
     return money::FromUnits(NetBefore(fromDate));
 }
 
@@ -377,9 +379,9 @@ qint64 Tdm::NetBefore(const QDate& date) {
 
 QString Tdm::GetCTypeIdNameInReport(int ctypeid) const {
     if (ctypeid == 10)
-        return Texts.Income;
+        return FTexts.Income;
     if (ctypeid == 20)
-        return Texts.Expense;
+        return FTexts.Expense;
     return QString();
 }
 
@@ -387,6 +389,6 @@ void Tdm::OpenReportDataSet(TQueryTable& D) {
     if (!CheckConnection())
         return;
     D.Open(*dbConnection);
-    if (&D == quCategoriesReport.get() || &D == quRunTotalReport.get())
+    if (&D == FReports.quCategoriesReport.get() || &D == FReports.quRunTotalReport.get())
         D.SortByFields(QStringLiteral("ym"));
 }

@@ -1,4 +1,4 @@
-// Transactions: storing single transactions and the period view tmTransactions.
+// Transactions: storing single transactions and the period view FPeriod.tmTransactions.
 
 #include "app/money.h"
 #include "domain/data_module.h"
@@ -44,13 +44,15 @@ QVector<QVariant> PeriodRow(const store::Statement& st) {
     return v;
 }
 
-// What the start-up concern needs of the period table to remember and reselect a transaction.
+// The period table (tmTransactions) as the cursor through which the current transaction is
+// remembered and reselected. It is the only one the program has; it is used unless a caller installs
+// another with SetTransactionCursor.
 class TPeriodCursor : public ITransactionCursor {
 public:
     explicit TPeriodCursor(TMemoryTable& table) : FTable(table) {}
     bool IsOpen() const override { return true; }
     bool IsEof() const override { return FTable.CurrentRow() < 0; }
-    qint64 CurrentId() const override { return FTable.AsInteger(QStringLiteral("tid")); }
+    qint64 CurrentId() const override { return IsEof() ? 0 : FTable.AsInteger(QStringLiteral("tid")); }
     bool LocateId(qint64 tid) override { return FTable.Locate(QStringLiteral("tid"), tid); }
     bool LocateDate(const QDate& date) override { return FTable.Locate(QStringLiteral("tdate"), date); }
     void Last() override { FTable.Last(); }
@@ -67,11 +69,11 @@ std::unique_ptr<TMemoryTable> Tdm::CreateTransactionsTable() {
     const QString amount = display::AmountFormat();
     auto table = std::make_unique<TMemoryTable>(QList<TFieldDef>{
         {QStringLiteral("tid"), TFieldKind::Integer, 0, false},
-        {QStringLiteral("tdate"), TFieldKind::Date, 0, true, Texts.Date, 10},
-        {QStringLiteral("name"), TFieldKind::Text, 31, true, Texts.Category, 15},
-        {QStringLiteral("notes"), TFieldKind::Text, 200, true, Texts.Notes, 20},
-        {QStringLiteral("inflow"), TFieldKind::Money, 0, true, Texts.In, 10, amount},
-        {QStringLiteral("outflow"), TFieldKind::Money, 0, true, Texts.Out, 10, amount},
+        {QStringLiteral("tdate"), TFieldKind::Date, 0, true, FTexts.Date, 10},
+        {QStringLiteral("name"), TFieldKind::Text, 31, true, FTexts.Category, 15},
+        {QStringLiteral("notes"), TFieldKind::Text, 200, true, FTexts.Notes, 20},
+        {QStringLiteral("inflow"), TFieldKind::Money, 0, true, FTexts.In, 10, amount},
+        {QStringLiteral("outflow"), TFieldKind::Money, 0, true, FTexts.Out, 10, amount},
         {QStringLiteral("atid"), TFieldKind::Integer, 0, false},
         {QStringLiteral("catid"), TFieldKind::Integer, 0, false},
         {QStringLiteral("typeid"), TFieldKind::Integer, 0, false},
@@ -87,15 +89,15 @@ std::unique_ptr<TMemoryTable> Tdm::CreateTransactionsTable() {
 void Tdm::UpdateMonth(const QDate& aDate) {
     if (!CheckConnection() || !aDate.isValid())
         return;
-    FromDate = QDate(aDate.year(), aDate.month(), 1);
-    ToDate = FromDate.addMonths(1);
+    FPeriod.FromDate = QDate(aDate.year(), aDate.month(), 1);
+    FPeriod.ToDate = FPeriod.FromDate.addMonths(1);
 }
 
 void Tdm::UpdateDays(const QDate& aDate, const QDate& aDateEnd) {
     if (!CheckConnection() || !aDate.isValid())
         return;
-    FromDate = aDate;
-    ToDate = aDateEnd.isValid() ? aDateEnd.addDays(1) : aDate.addDays(1);
+    FPeriod.FromDate = aDate;
+    FPeriod.ToDate = aDateEnd.isValid() ? aDateEnd.addDays(1) : aDate.addDays(1);
 }
 
 void Tdm::RefreshTransactions(int tid) {
@@ -105,10 +107,12 @@ void Tdm::RefreshTransactions(int tid) {
 }
 
 void Tdm::LoadTransactionsToMemoryTable(int tid) {
-    TMemoryTable& T = *tmTransactions;
+    TMemoryTable& T = *FPeriod.tmTransactions;
     if (!FPeriodCursor) {
         FPeriodCursor = std::make_unique<TPeriodCursor>(T);
-        SetTransactionCursor(FPeriodCursor.get());
+        // A cursor installed before (a test's) stays in place.
+        if (!FTransactionCursor)
+            SetTransactionCursor(FPeriodCursor.get());
     }
     T.Reload(
         QStringLiteral("tid"), tid,
@@ -123,7 +127,7 @@ void Tdm::LoadTransactionsToMemoryTable(int tid) {
 std::unique_ptr<store::Statement> Tdm::GetPeriodRows() {
     auto st = GetDataSet(kPeriodSql + QStringLiteral(" ORDER BY t.tdate, t.tid"));
     if (st)
-        st->Bind(":from_date", FromDate).Bind(":to_date", ToDate);
+        st->Bind(":from_date", FPeriod.FromDate).Bind(":to_date", FPeriod.ToDate);
     return st;
 }
 
@@ -154,7 +158,7 @@ int Tdm::AddTransactionToDB(TTransaction& t) {
     row->Append();
     FillTransactionDataset(t, row.get(), false);
     t.Id = static_cast<qint32>(row->Post());
-    Dirty = true;
+    FDirty = true;
     return t.Id;
 }
 
@@ -180,7 +184,7 @@ int Tdm::AddTransactionsToDB(const std::vector<TTransaction*>& list) {
             t->Id = 0;
         throw;
     }
-    Dirty = true;
+    FDirty = true;
     return count;
 }
 
@@ -219,14 +223,30 @@ void Tdm::UpdateTransactionInDB(TTransaction& t) {
         return;
     FillTransactionDataset(t, row.get(), false);
     row->Post();
-    Dirty = true;
+    FDirty = true;
 }
 
 void Tdm::DeleteTransaction(int tId) {
     if (!CheckConnection())
         return;
     ExecuteSql(QStringLiteral("DELETE FROM transactions WHERE tid = :tid"), {{":tid", tId}});
-    Dirty = true;
+    FDirty = true;
+}
+
+void Tdm::DeleteTransactions(const QList<int>& tIds) {
+    if (!CheckConnection() || tIds.isEmpty())
+        return;
+    std::optional<store::TransactionGuard> guard;
+    if (!dbConnection->InTransaction())
+        guard.emplace(*dbConnection);
+    store::Statement st = dbConnection->Prepare(QStringLiteral("DELETE FROM transactions WHERE tid = :tid"));
+    for (int tId : tIds) {
+        st.Bind(":tid", tId);
+        st.Exec();
+    }
+    if (guard)
+        guard->Commit();
+    FDirty = true;
 }
 
 void Tdm::DeleleTransactionsInDateRange(const QDate& d1, const QDate& d2) {
@@ -234,14 +254,14 @@ void Tdm::DeleleTransactionsInDateRange(const QDate& d1, const QDate& d2) {
         return;
     ExecuteSql(QStringLiteral("DELETE FROM transactions WHERE tdate >= :d1 AND tdate < :d2"),
                {{":d1", d1}, {":d2", d2.addDays(1)}});
-    Dirty = true;
+    FDirty = true;
 }
 
 void Tdm::DeleteAllTransactions() {
     if (!CheckConnection())
         return;
     ExecuteSql(QStringLiteral("DELETE FROM transactions"));
-    Dirty = true;
+    FDirty = true;
 }
 
 int Tdm::GetTransactionCount(const QDate& d1, const QDate& d2) {
@@ -290,9 +310,9 @@ bool Tdm::CheckExistingTransactions(int catid) {
 }
 
 void Tdm::UpdateTransactionCategory(int catid) {
-    if (!CheckConnection() || tmTransactions->CurrentRow() < 0)
+    if (!CheckConnection() || FPeriod.tmTransactions->CurrentRow() < 0)
         return;
-    TMemoryTable& T = *tmTransactions;
+    TMemoryTable& T = *FPeriod.tmTransactions;
     const int tid = static_cast<int>(T.AsInteger(QStringLiteral("tid")));
     if (tid <= 0)
         return;
@@ -306,7 +326,25 @@ void Tdm::UpdateTransactionCategoryInDB(int tId, int catid) {
         return;
     ExecuteSql(QStringLiteral("UPDATE transactions SET catid = :catid, stamp = :stamp WHERE tid = :tid"),
                {{":catid", catid}, {":stamp", QDateTime::currentDateTime()}, {":tid", tId}});
-    Dirty = true;
+    FDirty = true;
+}
+
+void Tdm::UpdateTransactionsCategoryInDB(const QList<int>& tIds, int catid) {
+    if (!CheckConnection() || tIds.isEmpty())
+        return;
+    std::optional<store::TransactionGuard> guard;
+    if (!dbConnection->InTransaction())
+        guard.emplace(*dbConnection);
+    store::Statement st = dbConnection->Prepare(
+        QStringLiteral("UPDATE transactions SET catid = :catid, stamp = :stamp WHERE tid = :tid"));
+    const QDateTime stamp = QDateTime::currentDateTime();
+    for (int tId : tIds) {
+        st.Bind(":catid", catid).Bind(":stamp", stamp).Bind(":tid", tId);
+        st.Exec();
+    }
+    if (guard)
+        guard->Commit();
+    FDirty = true;
 }
 
 // Both row kinds hand money out as ten-thousandths and dates as dates or ISO text.
@@ -340,7 +378,7 @@ bool Tdm::FillBaseTransaction(TBaseTransaction& t, const store::TUpdatableRow* d
 
 bool Tdm::FillTransaction(TBaseTransaction& t, const TMemoryTable* d) {
     if (!d)
-        d = tmTransactions.get();
+        d = FPeriod.tmTransactions.get();
     if (!FillBaseTransaction(t, d))
         return false;
     if (auto* tr = dynamic_cast<TTransaction*>(&t)) {
@@ -418,19 +456,19 @@ void Tdm::SetViewFilter(TViewEntity ViewEntity, const QString& sFilter) {
     if (ViewEntity < veTransactions || ViewEntity > veTransactionsView)
         return;
     const QString text = sFilter.trimmed().toLower();
-    Filters[static_cast<size_t>(ViewEntity)] = text;
+    FPeriod.Filters[static_cast<size_t>(ViewEntity)] = text;
     switch (ViewEntity) {
     case veTransactions:
-        UpdateViewFilter(tmTransactions.get(), text);
+        UpdateViewFilter(FPeriod.tmTransactions.get(), text);
         break;
     case veCategories:
-        UpdateViewFilter(quCategories.get(), text);
+        UpdateViewFilter(FReports.quCategories.get(), text);
         break;
     case veTransCat:
-        UpdateViewFilter(quTransCat.get(), text);
+        UpdateViewFilter(FReports.quTransCat.get(), text);
         break;
     case veSchedule:
-        UpdateViewFilter(tmSchedule.get(), text);
+        UpdateViewFilter(FSchedules.tmSchedule.get(), text);
         break;
     case veTransactionsView:
         break;
@@ -463,20 +501,20 @@ bool Tdm::TestFilter(const QString& sfilter, const QString& name, const QString&
 }
 
 void Tdm::SortMemoryDataset(const QString& fieldname, bool sortorder) {
-    SortMemoryDatasetBy = fieldname;
-    SortMemoryDatasetOrder = sortorder;
+    FPeriod.SortMemoryDatasetBy = fieldname;
+    FPeriod.SortMemoryDatasetOrder = sortorder;
     if (!fieldname.isEmpty())
-        tmTransactions->SortBy(fieldname, sortorder);
+        FPeriod.tmTransactions->SortBy(fieldname, sortorder);
 }
 
 void Tdm::SortMemoryDatasetLast() {
-    SortMemoryDataset(SortMemoryDatasetBy, SortMemoryDatasetOrder);
+    SortMemoryDataset(FPeriod.SortMemoryDatasetBy, FPeriod.SortMemoryDatasetOrder);
 }
 
 bool Tdm::LocateDate(const QDate& aDate) {
     if (!CheckConnection())
         return false;
-    TMemoryTable& T = *tmTransactions;
+    TMemoryTable& T = *FPeriod.tmTransactions;
     for (int row = 0; row < T.RecordCount(); ++row)
         if (T.Value(row, QStringLiteral("tdate")).toDate() == aDate) {
             T.SetCurrentRow(row);
@@ -501,40 +539,40 @@ int Tdm::GetNeighbor(TMemoryTable* D, const QString& aField) {
 bool Tdm::DeleteMemoryRow(TMemoryTable* D) {
     if (!D || D->CurrentRow() < 0)
         return false;
-    if (ShowMessageBox(Texts.DeleteThisRecord, mb::YESNO | mb::ICONQUESTION) != idbutton::YES)
+    if (Ask(FTexts.DeleteThisRecord, mb::YESNO | mb::ICONQUESTION) != idbutton::YES)
         return false;
     D->DeleteCurrentRow();
-    Dirty = true;
+    FDirty = true;
     return true;
 }
 
-bool Tdm::WireBudgetViews() {
-    tmTransactions->SetRowFilter([this](const TMemoryTable& t, int row) {
-        const QString& f = Filters[veTransactions];
+void Tdm::WireBudgetViews() {
+    FPeriod.tmTransactions->SetRowFilter([this](const TMemoryTable& t, int row) {
+        const QString& f = FPeriod.Filters[veTransactions];
         return f.isEmpty() || TestFilter(f, t.DataValue(row, 2).toString(), t.DataValue(row, 3).toString(),
                                          money::FromUnits(t.DataValue(row, 4).toLongLong()),
                                          money::FromUnits(t.DataValue(row, 5).toLongLong()));
     });
-    tmSchedule->SetRowFilter([this](const TMemoryTable& t, int row) {
-        const QString& f = Filters[veSchedule];
+    FSchedules.tmSchedule->SetRowFilter([this](const TMemoryTable& t, int row) {
+        const QString& f = FPeriod.Filters[veSchedule];
         return f.isEmpty() || TestFilter(f, t.DataValue(row, QStringLiteral("name")).toString(),
                                          t.DataValue(row, QStringLiteral("notes")).toString(),
                                          money::FromUnits(t.DataValue(row, QStringLiteral("inflow")).toLongLong()),
                                          money::FromUnits(t.DataValue(row, QStringLiteral("outflow")).toLongLong()));
     });
-    quCategories->SetRowFilter([this](const TMemoryTable& t, int row) { return AcceptSummaryRow(t, row); });
-    // quTransCat lists the transactions of the category selected in quCategories.
-    QObject::connect(quCategories.get(), &TMemoryTable::currentRowChanged, quCategories.get(), [this](int) {
-        const QVariant catid = quCategories->FieldValue(QStringLiteral("catid"));
-        if (RefreshParameter(*quTransCat, ":catid", catid.isNull() ? QVariant(qint64(-1)) : catid) &&
-            quTransCat->Active() && CheckConnection()) {
-            // No exception may cross the signal; the detail stays empty and the next refresh retries.
-            try {
-                quTransCat->Open(*dbConnection);
-            } catch (const store::DbError&) {
-                quTransCat->Close();
+    FReports.quCategories->SetRowFilter([this](const TMemoryTable& t, int row) { return AcceptSummaryRow(t, row); });
+    // FReports.quTransCat lists the transactions of the category selected in FReports.quCategories.
+    QObject::connect(
+        FReports.quCategories.get(), &TMemoryTable::currentRowChanged, FReports.quCategories.get(), [this](int) {
+            const QVariant catid = FReports.quCategories->FieldValue(QStringLiteral("catid"));
+            if (RefreshParameter(*FReports.quTransCat, ":catid", catid.isNull() ? QVariant(qint64(-1)) : catid) &&
+                FReports.quTransCat->Active() && CheckConnection()) {
+                // No exception may cross the signal; the detail stays empty and the next refresh retries.
+                try {
+                    FReports.quTransCat->Open(*dbConnection);
+                } catch (const store::DbError&) {
+                    FReports.quTransCat->Close();
+                }
             }
-        }
-    });
-    return true;
+        });
 }

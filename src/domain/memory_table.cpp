@@ -25,8 +25,9 @@ int TMemoryTable::CheckedField(const QString& name) const {
 }
 
 void TMemoryTable::SetFields(QList<TFieldDef> fields) {
-    beginResetModel();
-    FResetting = true;
+    // Part of the caller's update when one is open (a query table taking its columns from the
+    // query), so that the one reset ends after the rows that follow are in.
+    BeginUpdate();
     FFields = std::move(fields);
     FDisplay.assign(static_cast<size_t>(FFields.size()), TDisplayText());
     FRows.clear();
@@ -36,8 +37,7 @@ void TMemoryTable::SetFields(QList<TFieldDef> fields) {
         if (FieldIndex(f) >= 0)
             FSortColumns.push_back(FieldIndex(f));
     FCurrent = -1;
-    FResetting = false;
-    endResetModel();
+    EndUpdate();
 }
 
 void TMemoryTable::SetDisplayText(const QString& field, TDisplayText text) {
@@ -83,21 +83,33 @@ int TMemoryTable::AppendRow(QVector<QVariant> values) {
     values.resize(FFields.size());
     for (int i = 0; i < FFields.size(); ++i)
         values[i] = Normalize(FFields.at(i), values.at(i));
-    BeginUpdate();
     FRows.push_back(std::move(values));
     const int dataRow = static_cast<int>(FRows.size()) - 1;
     if (!FFiltered || !FFilter || FFilter(*this, dataRow)) {
+        // A row added on its own is announced as inserted, so that a view keeps its scroll position
+        // and selection; inside an update the update's reset covers it.
+        const int row = static_cast<int>(FView.size());
+        const bool announce = FUpdateDepth == 0;
+        if (announce)
+            beginInsertRows(QModelIndex(), row, row);
         FView.push_back(dataRow);
-        FCurrent = static_cast<int>(FView.size()) - 1;
+        FCurrent = row;
+        if (announce) {
+            endInsertRows();
+            emit currentRowChanged(FCurrent);
+        }
     }
-    EndUpdate();
     return dataRow;
 }
 
 void TMemoryTable::DeleteCurrentRow() {
     if (FCurrent < 0)
         return;
-    BeginUpdate();
+    // Announced as a removed row (a view keeps its scroll position and selection), or covered by
+    // the reset of an update in progress.
+    const bool announce = FUpdateDepth == 0;
+    if (announce)
+        beginRemoveRows(QModelIndex(), FCurrent, FCurrent);
     const int dataRow = FView.at(static_cast<size_t>(FCurrent));
     FRows.erase(FRows.begin() + dataRow);
     FView.erase(FView.begin() + FCurrent);
@@ -106,7 +118,10 @@ void TMemoryTable::DeleteCurrentRow() {
             --r;
     if (FCurrent >= RecordCount())
         FCurrent = RecordCount() - 1;
-    EndUpdate();
+    if (announce) {
+        endRemoveRows();
+        emit currentRowChanged(FCurrent);
+    }
 }
 
 QVariant TMemoryTable::Value(int row, int field) const {

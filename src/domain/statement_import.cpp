@@ -289,7 +289,7 @@ int TStatementImportStream::Finish() {
         FWrite.reset();
         const int stored = static_cast<int>(Count(TImportStatus::New));
         if (stored > 0)
-            FDm.Dirty = true;
+            FDm.SetDirty(true);
         return stored;
     }
     if (FOwnRead) {

@@ -11,32 +11,21 @@
 #include <QVariant>
 
 #include <cmath>
-#include <limits>
 #include <utility>
 
 namespace sums {
-
-inline money::AmountError TotalTooLarge() {
-    // The same error money::AddUnits raises for a sum done here.
-    try {
-        money::AddUnits(std::numeric_limits<qint64>::max(), 1);
-    } catch (const money::AmountError& e) {
-        return e;
-    }
-    return money::AmountError(QString());
-}
 
 inline bool IsSumOverflow(const store::DbError& e) {
     return e.message().contains(QLatin1String("integer overflow"), Qt::CaseInsensitive);
 }
 
-// Runs f (which reads sums from the engine); an overflow of the engine's sum() becomes TotalTooLarge.
+// Runs f (which reads sums from the engine); an overflow of the engine's sum() becomes money::TotalTooLarge.
 template <class F> decltype(auto) Guard(F&& f) {
     try {
         return std::forward<F>(f)();
     } catch (const store::DbError& e) {
         if (IsSumOverflow(e))
-            throw TotalTooLarge();
+            throw money::TotalTooLarge();
         throw;
     }
 }
@@ -46,7 +35,7 @@ template <class F> decltype(auto) Guard(F&& f) {
 inline qint64 UnitsFromReal(double value) {
     constexpr double kLimit = 9223372036854775808.0; // 2^63
     if (!std::isfinite(value) || value >= kLimit || value < -kLimit)
-        throw TotalTooLarge();
+        throw money::TotalTooLarge();
     return static_cast<qint64>(std::llround(value));
 }
 

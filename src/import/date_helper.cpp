@@ -57,7 +57,9 @@ const QStringList& TDateHelper::GetDefaultDateFormats() {
     return formats;
 }
 
-const QStringList& TDateHelper::GetDateSeparators() { return Regional().separators; }
+const QStringList& TDateHelper::GetDateSeparators() {
+    return Regional().separators;
+}
 
 int TDateHelper::LocateMonth(const QString& s) {
     if (s.isEmpty())
@@ -141,30 +143,40 @@ bool TDateHelper::ConvertDate(const QString& s, QDate& aDate, QString& aDateForm
         }
         if (dayPos < 0 || monthPos < 0 || yearPos < 0)
             continue;
+        // A day or a month in figures has one or two of them: "0001" is a year, never the 1st.
         const int day = ToInt(parts[dayPos]);
-        if (day <= 0)
+        if (day <= 0 || parts[dayPos].size() > 2)
             continue;
         bool yearOk = false;
-        int year = parts[yearPos].toInt(&yearOk);
+        const QStringView yearText = parts[yearPos];
+        int year = yearText.toInt(&yearOk);
         if (!yearOk || year < 0)
             continue;
-        if (year < 50)
-            year += 2000;
-        else if (year < 100)
-            year += 1900;
+        if (yearText.size() <= 2) {
+            if (year < 50)
+                year += 2000;
+            else
+                year += 1900;
+        }
         int month = ToInt(parts[monthPos]);
+        if (month > 0 && parts[monthPos].size() > 2)
+            continue;
         if (month <= 0)
             month = LocateMonth(parts[monthPos].toString());
         if (month <= 0)
             continue;
         const QDate date(year, month, day);
-        if (!date.isValid())
+        if (!date.isValid() || !InAcceptedRange(date))
             continue;
         aDate = date;
         aDateFormat = formats[k];
         return true;
     }
     return false;
+}
+
+bool TDateHelper::InAcceptedRange(const QDate& date) {
+    return date.isValid() && date.year() >= kFirstYear && date.year() <= kLastYear;
 }
 
 QString TDateHelper::GetDateFormatByIndex(int i, const QStringList* list) {
@@ -188,4 +200,6 @@ int TDateHelper::GetDateFormatIndex(const QString& aShortDateFormat) {
     return -1;
 }
 
-QString TDateHelper::GetCurrentDateFormat() { return GetDateFormatByIndex(GetDateFormatIndex()); }
+QString TDateHelper::GetCurrentDateFormat() {
+    return GetDateFormatByIndex(GetDateFormatIndex());
+}

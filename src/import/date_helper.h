@@ -15,6 +15,11 @@ public:
     // first entry when it is not there) and goes once round the list.
     static bool ConvertDate(const QString& s, QDate& aDate, QString& aDateFormat,
                             const QStringList* DateFormats = nullptr);
+    // Years a statement date may carry. A year is taken as written when it has three or more digits
+    // ("0001" is no date, never 2001); one or two digits mean 2000-2049 below 50, 1950-1999 above.
+    static constexpr int kFirstYear = 1900;
+    static constexpr int kLastYear = 2999;
+    static bool InAcceptedRange(const QDate& date);
     // 1..12 for the month whose short or long name contains s; 0 when none does.
     static int LocateMonth(const QString& s);
 

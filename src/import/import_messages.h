@@ -8,18 +8,49 @@ namespace import_messages {
 inline QString CannotOpen(const QString& file, const QString& reason) {
     return QStringLiteral("The file \"%1\" cannot be read: %2").arg(file, reason);
 }
-inline QString BinaryFile() { return QStringLiteral("The file holds binary data, not a bank statement."); }
-inline QString EmptyFile() { return QStringLiteral("The file is empty."); }
-inline QString NoTransactions() { return QStringLiteral("The file holds no transactions."); }
+inline QString BinaryFile() {
+    return QStringLiteral("The file holds binary data, not a bank statement.");
+}
+inline QString EmptyFile() {
+    return QStringLiteral("The file is empty.");
+}
+inline QString NoTransactions() {
+    return QStringLiteral("The file holds no transactions.");
+}
 inline QString UnknownExtension(const QString& suffix) {
     return QStringLiteral("Files ending in \".%1\" cannot be imported; choose a QIF, OFX, QFX, OFC, QBO or CSV file.")
         .arg(suffix);
 }
-inline QString BadDate(const QString& text) {
-    return QStringLiteral("\"%1\" is no date; today's date was used.").arg(text);
+// A transaction left out of the result; `why` says what could not be read.
+inline QString LeftOut(const QString& why) {
+    return why + QStringLiteral(" The transaction was left out.");
 }
-inline QString BadAmount(const QString& text) {
-    return QStringLiteral("\"%1\" is no amount; 0 was used.").arg(text);
+inline QString BadDate(const QString& shown) {
+    return QStringLiteral("\"%1\" is no date.").arg(shown);
+}
+inline QString NoDate() {
+    return QStringLiteral("The transaction has no date.");
+}
+inline QString NoAmount() {
+    return QStringLiteral("The row has no amount.");
+}
+inline QString BadNumber(const QString& shown) {
+    return QStringLiteral("\"%1\" is no number; the value was not read.").arg(shown);
+}
+inline QString MoreLeftOut(int count) {
+    return QStringLiteral("%1 transaction(s) were left out in all because their date or amount could not be read.")
+        .arg(count);
+}
+inline QString LineTooLong(qint64 line, qsizetype most) {
+    return QStringLiteral("Line %1 is longer than %2 characters: the file is not a bank statement that can be read.")
+        .arg(line)
+        .arg(most);
+}
+inline QString ValueTooLong(qint64 line, qsizetype most) {
+    return QStringLiteral("A tag or value near line %1 is longer than %2 characters: the file is not a bank statement "
+                          "that can be read.")
+        .arg(line)
+        .arg(most);
 }
 inline QString DateOrderChanged(const QString& from, const QString& to) {
     return QStringLiteral("The dates are written in the order %1, not %2; the file was read again.").arg(to, from);
@@ -48,13 +79,22 @@ inline QString OfxSkippedInvestment(const QString& tag, int count) {
 }
 
 // CSV
-inline QString CsvNoColumns() { return QStringLiteral("The file has no columns."); }
-inline QString CsvNoAmountColumn() { return QStringLiteral("No amount column was chosen."); }
+inline QString CsvNoColumns() {
+    return QStringLiteral("The file has no columns.");
+}
+inline QString CsvNoAmountColumn() {
+    return QStringLiteral("No amount column was chosen.");
+}
 inline QString CsvUnclosedQuote() {
     return QStringLiteral("A quoted field is never closed; it was read up to the end of the file.");
 }
 inline QString CsvSkippedLines(int count) {
     return QStringLiteral("%1 line(s) before the column names were skipped.").arg(count);
+}
+inline QString CsvTooManyFields(qint64 line, int most) {
+    return QStringLiteral("Line %1 has more than %2 fields: the file is not a bank statement that can be read.")
+        .arg(line)
+        .arg(most);
 }
 inline QString CsvShortRow(int fields, int needed) {
     return QStringLiteral("The row has %1 field(s); the chosen columns need %2.").arg(fields).arg(needed);

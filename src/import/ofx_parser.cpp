@@ -1,8 +1,9 @@
 #include "ofx_parser.h"
 
-#include "app/utilities.h"
+#include "import/date_helper.h"
 #include "import/import_messages.h"
 #include "import/reader_sink.h"
+#include "import/statement_amount.h"
 #include "import/text_source.h"
 
 #include <QFileInfo>
@@ -199,48 +200,81 @@ struct TPending {
 };
 
 // The body of the file as one stream of trimmed lines joined without separator, pulled lazily so
-// that a large file is never held whole.
+// that a large file is never held whole. Text arrives in pieces of at most a line's length, so a
+// file written as one line of any size reads in bounded memory; a tag or a value longer than a
+// line may be (TTextSource::kMaxLineLength) ends the reading.
 class TOfxTokenizer {
 public:
+    enum TStop {
+        stEnd,
+        stUnclosedTag,
+        stUnclosedComment,
+        stTooLong,
+    };
+
     explicit TOfxTokenizer(TTextSource& source) : FSource(source) {}
 
     bool FindBody(bool& ofc);
-    // Next (tag, value) pair; false at the end. `problem` is set when the text ends inside a tag
-    // or a comment.
-    bool Next(QString& tag, QString& value, QString& problem);
+    // Next (tag, value) pair; false at the end, Stop() says why.
+    bool Next(QString& tag, QString& value);
+    TStop Stop() const { return FStop; }
+    // A CDATA section inside a value ran to the end of the text.
+    bool UnclosedCdata() const { return FUnclosedCdata; }
     qint64 Line() const { return FSource.LineNumber(); }
 
 private:
+    static constexpr qsizetype kMost = TTextSource::kMaxLineLength;
+    static constexpr qsizetype kSkip = -1;
+
     bool Pull();
-    // Offset of needle at or after pos + rel, pulling lines as needed; -1 at the end of the text.
-    qsizetype Find(QStringView needle, qsizetype rel);
+    // Offset of needle at or after FPos + rel, pulling text as needed; -1 when the text ends
+    // first. With `most` = kSkip the text searched is let go as the search goes on (the caller
+    // needs only what follows the needle); otherwise -2 when more than `most` characters come
+    // before the needle.
+    qsizetype Find(QStringView needle, qsizetype rel, qsizetype most);
     bool StartsWith(QStringView prefix);
 
     TTextSource& FSource;
     QString FBuf;
     qsizetype FPos = 0;
+    bool FLineStart = true;
+    TStop FStop = stEnd;
+    bool FUnclosedCdata = false;
 };
 
 bool TOfxTokenizer::Pull() {
-    QString line;
-    if (!FSource.ReadLine(line))
+    QString piece;
+    bool lineEnd = false;
+    if (!FSource.ReadPiece(piece, kMost, lineEnd))
         return false;
     if (FPos > 0 && (FPos > 65536 || FPos * 2 > FBuf.size())) {
         FBuf.remove(0, FPos);
         FPos = 0;
     }
-    FBuf.append(QStringView(line).trimmed());
+    QStringView text(piece);
+    if (FLineStart)
+        while (!text.isEmpty() && text.front().isSpace())
+            text = text.mid(1);
+    if (lineEnd)
+        while (!text.isEmpty() && text.back().isSpace())
+            text.chop(1);
+    FBuf.append(text);
+    FLineStart = lineEnd;
     return true;
 }
 
-qsizetype TOfxTokenizer::Find(QStringView needle, qsizetype rel) {
+qsizetype TOfxTokenizer::Find(QStringView needle, qsizetype rel, qsizetype most) {
     while (true) {
         const qsizetype at = QStringView(FBuf).indexOf(needle, FPos + rel);
         if (at >= 0)
-            return at;
-        rel = std::max(rel, FBuf.size() - FPos - needle.size() + 1);
-        if (rel < 0)
+            return most != kSkip && at - FPos > most ? -2 : at;
+        rel = std::max<qsizetype>({rel, FBuf.size() - FPos - needle.size() + 1, 0});
+        if (most == kSkip) {
+            FPos += rel;
             rel = 0;
+        } else if (FBuf.size() - FPos > most) {
+            return -2;
+        }
         if (!Pull())
             return -1;
     }
@@ -254,75 +288,62 @@ bool TOfxTokenizer::StartsWith(QStringView prefix) {
 }
 
 bool TOfxTokenizer::FindBody(bool& ofc) {
-    QString line;
-    bool inComment = false;
-    while (FSource.ReadLine(line)) {
-        qsizetype i = 0;
-        while (i < line.size()) {
-            if (inComment) {
-                const qsizetype end = line.indexOf(QStringLiteral("-->"), i);
-                if (end < 0) {
-                    i = line.size();
-                    break;
-                }
-                inComment = false;
-                i = end + 3;
-                continue;
-            }
-            const qsizetype lt = line.indexOf(u'<', i);
-            if (lt < 0)
-                break;
-            if (QStringView(line).mid(lt).startsWith(u"<!--")) {
-                inComment = true;
-                i = lt + 4;
-                continue;
-            }
-            const qsizetype gt = line.indexOf(u'>', lt + 1);
-            if (gt < 0)
-                break;
-            const QStringView tag = QStringView(line).mid(lt, gt - lt + 1);
-            if (tag.compare(u"<OFX>", Qt::CaseInsensitive) == 0 || tag.compare(u"<OFC>", Qt::CaseInsensitive) == 0) {
-                ofc = tag.compare(u"<OFC>", Qt::CaseInsensitive) == 0;
-                FBuf = QStringView(line).mid(gt + 1).trimmed().toString();
-                FPos = 0;
-                return true;
-            }
-            i = gt + 1;
+    while (true) {
+        const qsizetype lt = Find(u"<", 0, kSkip);
+        if (lt < 0)
+            return false;
+        FPos = lt;
+        if (StartsWith(u"<!--")) {
+            const qsizetype end = Find(u"-->", 4, kSkip);
+            if (end < 0)
+                return false;
+            FPos = end + 3;
+            continue;
+        }
+        const qsizetype gt = Find(u">", 1, kMost);
+        if (gt == -1)
+            return false;
+        if (gt == -2) {
+            ++FPos; // no tag: go on after the "<"
+            continue;
+        }
+        const QStringView tag = QStringView(FBuf).mid(FPos, gt - FPos + 1);
+        FPos = gt + 1;
+        if (tag.compare(u"<OFX>", Qt::CaseInsensitive) == 0 || tag.compare(u"<OFC>", Qt::CaseInsensitive) == 0) {
+            ofc = tag.compare(u"<OFC>", Qt::CaseInsensitive) == 0;
+            return true;
         }
     }
-    return false;
 }
 
-bool TOfxTokenizer::Next(QString& tag, QString& value, QString& problem) {
+bool TOfxTokenizer::Next(QString& tag, QString& value) {
     while (true) {
-        const qsizetype lt = Find(u"<", 0);
+        const qsizetype lt = Find(u"<", 0, kSkip);
         if (lt < 0) {
             FBuf.clear();
             FPos = 0;
+            FStop = stEnd;
             return false;
         }
         FPos = lt;
-        if (StartsWith(u"<!--")) {
-            const qsizetype end = Find(u"-->", 4);
+        if (StartsWith(u"<!--") || StartsWith(u"<![CDATA[")) {
+            const bool comment = StartsWith(u"<!--");
+            const qsizetype end = comment ? Find(u"-->", 4, kSkip) : Find(u"]]>", 9, kSkip);
             if (end < 0) {
-                problem = import_messages::OfxUnclosedComment();
+                FStop = stUnclosedComment;
                 return false;
             }
             FPos = end + 3;
             continue;
         }
-        if (StartsWith(u"<![CDATA[")) {
-            const qsizetype end = Find(u"]]>", 9);
-            if (end < 0) {
-                problem = import_messages::OfxUnclosedComment();
-                return false;
-            }
-            FPos = end + 3;
-            continue;
+        const qsizetype gt = Find(u">", 1, kMost);
+        if (gt == -1) {
+            FStop = stUnclosedTag;
+            return false;
         }
-        const qsizetype gt = Find(u">", 1);
-        if (gt < 0) {
-            problem = import_messages::OfxUnclosedTag();
+        if (gt == -2) {
+            // A tag longer than any tag, or a "<" never closed: the rest of the text tells which.
+            FStop = Find(u">", 1, kSkip) < 0 ? stUnclosedTag : stTooLong;
             return false;
         }
         tag = QStringView(FBuf).mid(FPos, gt - FPos + 1).toString().toUpper();
@@ -330,25 +351,39 @@ bool TOfxTokenizer::Next(QString& tag, QString& value, QString& problem) {
         // The value runs to the next tag; CDATA sections inside it give their text.
         value.clear();
         while (true) {
-            const qsizetype next = Find(u"<", 0);
+            const qsizetype next = Find(u"<", 0, kMost - value.size());
+            if (next == -2) {
+                FStop = stTooLong;
+                return false;
+            }
             if (next < 0) {
                 value += QStringView(FBuf).mid(FPos);
-                FPos = FBuf.size();
+                FBuf.clear();
+                FPos = 0;
                 break;
             }
             value += QStringView(FBuf).mid(FPos, next - FPos);
             FPos = next;
             if (!StartsWith(u"<![CDATA["))
                 break;
-            const qsizetype end = Find(u"]]>", 9);
+            const qsizetype end = Find(u"]]>", 9, kMost - value.size() + 9);
+            if (end == -2) {
+                FStop = stTooLong;
+                return false;
+            }
             if (end < 0) {
                 value += QStringView(FBuf).mid(FPos + 9);
-                FPos = FBuf.size();
-                problem = import_messages::OfxUnclosedComment();
+                FBuf.clear();
+                FPos = 0;
+                FUnclosedCdata = true;
                 break;
             }
             value += QStringView(FBuf).mid(FPos + 9, end - FPos - 9);
             FPos = end + 3;
+        }
+        if (value.size() > kMost) {
+            FStop = stTooLong;
+            return false;
         }
         value = value.trimmed();
         return true;
@@ -392,325 +427,373 @@ TImportResult TOFXParser::Parse(TTextSource& source, const QString& filename, TI
     }
 
     const QString shortName = QFileInfo(filename).fileName();
-    TOfxTokenizer tokens(source);
-    bool ofc = false;
-    if (!tokens.FindBody(ofc)) {
-        sink.Problem(0, import_messages::OfxNoBody());
-        sink.Load(2, 0);
-        return result;
-    }
-
-    bool inStatement = false;
-    bool inTransaction = false;
-    bool inLedger = false;
-    bool inSecList = false;
+    // The file is read with "." as its decimal mark first; when its amounts show ",", it is read
+    // once more with that. Kept transactions reach the caller only at the end; a streaming caller
+    // has had them one by one and is told to forget them before the second reading.
+    QChar decimal = QLatin1Char('.');
     bool sawStatement = false;
-    TParsedAccountPtr account;
     std::vector<TParsedAccountPtr> accounts;
-    TPending pending;
-    QString pendingAction;
-    QString secId;
-    QString secName;
-    int row = 0;
     QHash<QString, int> unread;
     // The transactions wait here until the whole file is read; accounts only list them.
     std::vector<TParsedTransactionPtr> made;
-
-    const auto newAccount = [&] {
-        account = context.CreateAccount(shortName);
-        accounts.push_back(account);
-    };
-    const auto amountOf = [&](const QString& text, bool& ok) {
-        double v = 0;
-        ok = text.isEmpty() || TryStrToAmount(text, v);
-        if (!ok)
-            sink.Problem(tokens.Line(), import_messages::BadAmount(text));
-        return v;
-    };
-    const auto complete = [&] {
-        inTransaction = false;
-        ++row;
-        if (!account)
-            newAccount();
-        auto T = TParsedTransaction::Create(account);
-        if (!sink.Streaming())
-            made.push_back(T);
-        T->SetRow(row);
-        QDate date;
-        if (!OFXStrToWrittenDate(pending.Date, date)) {
-            sink.Problem(tokens.Line(), import_messages::BadDate(pending.Date));
-            date = QDate::currentDate();
-        }
-        T->SetDate(date);
-        bool ok = true;
-        const double amount = amountOf(pending.Amount, ok);
-        if (amount > 0)
-            T->SetAmountIn(amount);
-        else
-            T->SetAmountOut(-amount);
-        T->SetMemo(pending.Memo);
-        T->SetPayee(pending.Name);
-        T->SetCheckNum(pending.CheckNum);
-        T->SetReference(pending.FitId);
-        T->SetTransType(pending.TrnType);
-        if (!pendingAction.isEmpty())
-            T->SetInvestmentAction(pendingAction);
-        if (!pending.UniqueIdType.isEmpty())
-            T->SetSecurityName(pending.UniqueIdType);
-        if (!pending.UniqueId.isEmpty())
-            T->SetSecurityID(pending.UniqueId);
-        if (!pending.UnitPrice.isEmpty())
-            T->SetPrice(amountOf(pending.UnitPrice, ok));
-        if (!pending.Commission.isEmpty())
-            T->SetCommission(amountOf(pending.Commission, ok));
-        if (!pending.Units.isEmpty())
-            T->SetQuantity(amountOf(pending.Units, ok));
-        if (!pending.Fees.isEmpty())
-            T->SetFees(amountOf(pending.Fees, ok));
-        if (!pending.Markup.isEmpty())
-            T->SetMarkup(amountOf(pending.Markup, ok));
-        pending.Clear();
-        if (sink.Streaming())
-            sink.View(T);
-    };
-    const auto endStatement = [&] {
-        if (inTransaction)
-            complete();
-        inStatement = false;
-        inLedger = false;
-    };
-
-    QString tag;
-    QString value;
-    QString problem;
-    const auto& table = TagTable();
-    while (true) {
-        if (!sink.Load(1, row))
-            break;
-        if (!tokens.Next(tag, value, problem))
-            break;
-        TTag t = table.value(tag, tgOther);
-        if (ofc) {
-            // The older form wraps each statement in ACCTSTMT, names the account before STMTRS
-            // and writes the ledger balance and check number under other names.
-            if (t == tgAcctStmt)
-                t = tgStmtRs;
-            else if (t == tgAcctStmtEnd)
-                t = tgStmtRsEnd;
-            else if (t == tgStmtRs || t == tgStmtRsEnd || t == tgAcctType)
-                t = tgOther;
-            else if (t == tgChkNum)
-                t = tgCheckNum;
-        } else if (t == tgAcctStmt || t == tgAcctStmtEnd || t == tgLedger || t == tgChkNum) {
-            t = tgOther;
+    for (int pass = 0;; ++pass) {
+        source.Rewind();
+        TOfxTokenizer tokens(source);
+        bool ofc = false;
+        if (!tokens.FindBody(ofc)) {
+            sink.Problem(0, import_messages::OfxNoBody());
+            sink.Load(2, 0);
+            return result;
         }
 
-        bool again = true;
-        while (again) {
-            again = false;
-            switch (t) {
-            case tgSecList:
-                inSecList = true;
-                secId.clear();
-                secName.clear();
-                continue;
-            case tgSecInfo:
-                continue;
-            case tgSecInfoEnd:
-            case tgSecListEnd:
-                if (!secId.isEmpty() && !secName.isEmpty())
-                    context.Securities().insert(secId, secName);
-                if (t == tgSecListEnd)
-                    inSecList = false;
-                continue;
-            case tgUniqueId:
-                if (inSecList)
-                    secId = value;
-                break;
-            case tgSecName:
-                if (inSecList)
-                    secName = DecodeEntities(value);
-                continue;
-            default:
-                break;
+        bool inStatement = false;
+        bool inTransaction = false;
+        bool inLedger = false;
+        bool inSecList = false;
+        sawStatement = false;
+        TParsedAccountPtr account;
+        accounts.clear();
+        TPending pending;
+        qint64 pendingLine = 0;
+        QString pendingAction;
+        QString secId;
+        QString secName;
+        int row = 0;
+        unread.clear();
+        made.clear();
+        TDecimalMarkVote vote;
+
+        const auto newAccount = [&] {
+            account = context.CreateAccount(shortName);
+            accounts.push_back(account);
+        };
+        // A number beside the amount (units, price, commission, fees, markup): one that cannot be
+        // read is reported and left unset.
+        const auto number = [&](const QString& text, double& v) {
+            const statement_amount::TAmount amount = statement_amount::Read(text, decimal);
+            if (amount.Status != statement_amount::asOk) {
+                sink.Problem(pendingLine, import_messages::BadNumber(statement_amount::Shown(text)));
+                return false;
             }
-
-            if (t == tgStmtRs || t == tgCcStmtRs || t == tgInvStmtRs) {
-                if (inStatement) {
-                    endStatement();
-                    again = true;
-                    continue;
-                }
-                inStatement = true;
-                sawStatement = true;
+            v = amount.Value;
+            return true;
+        };
+        const auto complete = [&] {
+            inTransaction = false;
+            vote.Add(pending.Amount);
+            // A transaction whose date or amount cannot be read is left out, never handed on with a
+            // made-up date or amount.
+            QString unreadable;
+            QDate date;
+            if (pending.Date.isEmpty())
+                unreadable = import_messages::NoDate();
+            else if (!OFXStrToWrittenDate(pending.Date, date))
+                unreadable = import_messages::BadDate(statement_amount::Shown(pending.Date));
+            const statement_amount::TAmount amount = statement_amount::Read(pending.Amount, decimal);
+            if (unreadable.isEmpty() && amount.Status != statement_amount::asOk)
+                unreadable = statement_amount::Problem(amount, pending.Amount);
+            if (!unreadable.isEmpty()) {
+                sink.LeftOut(pendingLine, unreadable);
+                pending.Clear();
+                return;
+            }
+            ++row;
+            if (!account)
                 newAccount();
-                if (t == tgStmtRs) {
-                    account->AccountType = atBank;
-                    account->AccountRawType = QStringLiteral("Bank");
-                } else if (t == tgCcStmtRs) {
-                    account->AccountType = atCreditCard;
-                    account->AccountRawType = QStringLiteral("Credit Card");
-                } else {
-                    account->AccountType = atInvestment;
-                    account->AccountRawType = QStringLiteral("Investment");
-                }
-                inLedger = false;
-                continue;
-            }
-            if (t == tgStmtRsEnd || t == tgCcStmtRsEnd || t == tgInvStmtRsEnd) {
-                if (inStatement)
-                    endStatement();
-                continue;
-            }
-            if (!inStatement) {
-                if (account && !account->HasTransactions()) {
-                    accounts.erase(std::remove(accounts.begin(), accounts.end(), account), accounts.end());
-                    account.reset();
-                }
-                continue;
+            auto T = TParsedTransaction::Create(account);
+            if (!sink.Streaming())
+                made.push_back(T);
+            T->SetRow(row);
+            T->SetDate(date);
+            if (amount.Value > 0)
+                T->SetAmountIn(amount.Value);
+            else
+                T->SetAmountOut(-amount.Value);
+            T->SetMemo(pending.Memo);
+            T->SetPayee(pending.Name);
+            T->SetCheckNum(pending.CheckNum);
+            T->SetReference(pending.FitId);
+            T->SetTransType(pending.TrnType);
+            if (!pendingAction.isEmpty())
+                T->SetInvestmentAction(pendingAction);
+            if (!pending.UniqueIdType.isEmpty())
+                T->SetSecurityName(pending.UniqueIdType);
+            if (!pending.UniqueId.isEmpty())
+                T->SetSecurityID(pending.UniqueId);
+            double v = 0;
+            if (!pending.UnitPrice.isEmpty() && number(pending.UnitPrice, v))
+                T->SetPrice(v);
+            if (!pending.Commission.isEmpty() && number(pending.Commission, v))
+                T->SetCommission(v);
+            if (!pending.Units.isEmpty() && number(pending.Units, v))
+                T->SetQuantity(v);
+            if (!pending.Fees.isEmpty() && number(pending.Fees, v))
+                T->SetFees(v);
+            if (!pending.Markup.isEmpty() && number(pending.Markup, v))
+                T->SetMarkup(v);
+            pending.Clear();
+            if (sink.Streaming())
+                sink.View(T);
+        };
+        const auto endStatement = [&] {
+            if (inTransaction)
+                complete();
+            inStatement = false;
+            inLedger = false;
+        };
+
+        QString tag;
+        QString value;
+        const auto& table = TagTable();
+        while (true) {
+            if (!sink.Load(1, row))
+                break;
+            if (!tokens.Next(tag, value))
+                break;
+            TTag t = table.value(tag, tgOther);
+            if (ofc) {
+                // The older form wraps each statement in ACCTSTMT, names the account before STMTRS
+                // and writes the ledger balance and check number under other names.
+                if (t == tgAcctStmt)
+                    t = tgStmtRs;
+                else if (t == tgAcctStmtEnd)
+                    t = tgStmtRsEnd;
+                else if (t == tgStmtRs || t == tgStmtRsEnd || t == tgAcctType)
+                    t = tgOther;
+                else if (t == tgChkNum)
+                    t = tgCheckNum;
+            } else if (t == tgAcctStmt || t == tgAcctStmtEnd || t == tgLedger || t == tgChkNum) {
+                t = tgOther;
             }
 
-            switch (t) {
-            case tgAcctId:
-                account->AccountID = DecodeEntities(value);
-                continue;
-            case tgBankId:
-                account->BankID = DecodeEntities(value);
-                continue;
-            case tgIntuBid:
-                account->IntuBID = value;
-                continue;
-            case tgOrg:
-                account->FinancialOrganization = DecodeEntities(value);
-                continue;
-            case tgFid:
-                account->FinancialOrganizationID = value;
-                continue;
-            case tgAcctType:
-                account->AccountName = value;
-                continue;
-            case tgCurDef:
-                account->Currency = value;
-                continue;
-            case tgLedgerBal:
-                inLedger = true;
-                continue;
-            case tgAvailBal:
-            case tgLedgerBalEnd:
-                inLedger = false;
-                continue;
-            case tgBalAmt:
-                if (inLedger)
-                    account->RawBalance = value;
-                continue;
-            case tgLedger:
-                account->RawBalance = value;
-                continue;
-            case tgUnreadInvestment:
-                ++unread[tag.mid(1, tag.size() - 2)];
-                continue;
-            case tgStmtTrn:
-            case tgInvBuy:
-            case tgInvSell:
-            case tgIncome:
-            case tgTransfer:
-            case tgInvExpense:
-                if (inTransaction) {
-                    complete();
-                    again = true;
+            bool again = true;
+            while (again) {
+                again = false;
+                switch (t) {
+                case tgSecList:
+                    inSecList = true;
+                    secId.clear();
+                    secName.clear();
+                    continue;
+                case tgSecInfo:
+                    continue;
+                case tgSecInfoEnd:
+                case tgSecListEnd:
+                    if (!secId.isEmpty() && !secName.isEmpty())
+                        context.Securities().insert(secId, secName);
+                    if (t == tgSecListEnd)
+                        inSecList = false;
+                    continue;
+                case tgUniqueId:
+                    if (inSecList)
+                        secId = value;
+                    break;
+                case tgSecName:
+                    if (inSecList)
+                        secName = DecodeEntities(value);
+                    continue;
+                default:
+                    break;
+                }
+
+                if (t == tgStmtRs || t == tgCcStmtRs || t == tgInvStmtRs) {
+                    if (inStatement) {
+                        endStatement();
+                        again = true;
+                        continue;
+                    }
+                    inStatement = true;
+                    sawStatement = true;
+                    newAccount();
+                    if (t == tgStmtRs) {
+                        account->AccountType = atBank;
+                        account->AccountRawType = QStringLiteral("Bank");
+                    } else if (t == tgCcStmtRs) {
+                        account->AccountType = atCreditCard;
+                        account->AccountRawType = QStringLiteral("Credit Card");
+                    } else {
+                        account->AccountType = atInvestment;
+                        account->AccountRawType = QStringLiteral("Investment");
+                    }
+                    inLedger = false;
                     continue;
                 }
+                if (t == tgStmtRsEnd || t == tgCcStmtRsEnd || t == tgInvStmtRsEnd) {
+                    if (inStatement)
+                        endStatement();
+                    continue;
+                }
+                if (!inStatement) {
+                    if (account && !account->HasTransactions()) {
+                        accounts.erase(std::remove(accounts.begin(), accounts.end(), account), accounts.end());
+                        account.reset();
+                    }
+                    continue;
+                }
+
                 switch (t) {
+                case tgAcctId:
+                    account->AccountID = DecodeEntities(value);
+                    continue;
+                case tgBankId:
+                    account->BankID = DecodeEntities(value);
+                    continue;
+                case tgIntuBid:
+                    account->IntuBID = value;
+                    continue;
+                case tgOrg:
+                    account->FinancialOrganization = DecodeEntities(value);
+                    continue;
+                case tgFid:
+                    account->FinancialOrganizationID = value;
+                    continue;
+                case tgAcctType:
+                    account->AccountName = value;
+                    continue;
+                case tgCurDef:
+                    account->Currency = value;
+                    continue;
+                case tgLedgerBal:
+                    inLedger = true;
+                    continue;
+                case tgAvailBal:
+                case tgLedgerBalEnd:
+                    inLedger = false;
+                    continue;
+                case tgBalAmt:
+                    if (inLedger)
+                        account->RawBalance = value;
+                    continue;
+                case tgLedger:
+                    account->RawBalance = value;
+                    continue;
+                case tgUnreadInvestment:
+                    ++unread[tag.mid(1, tag.size() - 2)];
+                    continue;
+                case tgStmtTrn:
                 case tgInvBuy:
-                    pendingAction = QStringLiteral("BUY");
-                    break;
                 case tgInvSell:
-                    pendingAction = QStringLiteral("SELL");
-                    break;
                 case tgIncome:
-                    pendingAction = QStringLiteral("INCOME");
-                    break;
                 case tgTransfer:
-                    pendingAction = QStringLiteral("TRANSFER");
-                    break;
                 case tgInvExpense:
-                    pendingAction = QStringLiteral("EXPENSE");
+                    if (inTransaction) {
+                        complete();
+                        again = true;
+                        continue;
+                    }
+                    switch (t) {
+                    case tgInvBuy:
+                        pendingAction = QStringLiteral("BUY");
+                        break;
+                    case tgInvSell:
+                        pendingAction = QStringLiteral("SELL");
+                        break;
+                    case tgIncome:
+                        pendingAction = QStringLiteral("INCOME");
+                        break;
+                    case tgTransfer:
+                        pendingAction = QStringLiteral("TRANSFER");
+                        break;
+                    case tgInvExpense:
+                        pendingAction = QStringLiteral("EXPENSE");
+                        break;
+                    default:
+                        pendingAction.clear();
+                        break;
+                    }
+                    inTransaction = true;
+                    pending.Clear();
+                    pendingLine = tokens.Line();
+                    continue;
+                case tgStmtTrnEnd:
+                case tgInvBuyEnd:
+                case tgInvSellEnd:
+                case tgIncomeEnd:
+                case tgTransferEnd:
+                case tgInvExpenseEnd:
+                    if (inTransaction)
+                        complete();
+                    continue;
+                default:
+                    break;
+                }
+                if (!inTransaction)
+                    continue;
+                switch (t) {
+                case tgTrnType:
+                    pending.TrnType = value;
+                    break;
+                case tgDtPosted:
+                case tgDtSettle:
+                    pending.Date = value;
+                    break;
+                case tgTrnAmt:
+                case tgTotal:
+                    pending.Amount = value;
+                    break;
+                case tgFitId:
+                    pending.FitId = DecodeEntities(value);
+                    break;
+                case tgName:
+                    pending.Name = DecodeEntities(value);
+                    break;
+                case tgMemo:
+                    pending.Memo = DecodeEntities(value);
+                    break;
+                case tgCheckNum:
+                    pending.CheckNum = DecodeEntities(value);
+                    break;
+                case tgUniqueId:
+                    pending.UniqueId = value;
+                    break;
+                case tgUniqueIdType:
+                    pending.UniqueIdType = value;
+                    break;
+                case tgUnits:
+                    pending.Units = value;
+                    break;
+                case tgUnitPrice:
+                    pending.UnitPrice = value;
+                    break;
+                case tgMarkup:
+                    pending.Markup = value;
+                    break;
+                case tgCommission:
+                    pending.Commission = value;
+                    break;
+                case tgFees:
+                    pending.Fees = value;
                     break;
                 default:
-                    pendingAction.clear();
                     break;
                 }
-                inTransaction = true;
-                pending.Clear();
-                continue;
-            case tgStmtTrnEnd:
-            case tgInvBuyEnd:
-            case tgInvSellEnd:
-            case tgIncomeEnd:
-            case tgTransferEnd:
-            case tgInvExpenseEnd:
-                if (inTransaction)
-                    complete();
-                continue;
-            default:
-                break;
-            }
-            if (!inTransaction)
-                continue;
-            switch (t) {
-            case tgTrnType:
-                pending.TrnType = value;
-                break;
-            case tgDtPosted:
-            case tgDtSettle:
-                pending.Date = value;
-                break;
-            case tgTrnAmt:
-            case tgTotal:
-                pending.Amount = value;
-                break;
-            case tgFitId:
-                pending.FitId = DecodeEntities(value);
-                break;
-            case tgName:
-                pending.Name = DecodeEntities(value);
-                break;
-            case tgMemo:
-                pending.Memo = DecodeEntities(value);
-                break;
-            case tgCheckNum:
-                pending.CheckNum = DecodeEntities(value);
-                break;
-            case tgUniqueId:
-                pending.UniqueId = value;
-                break;
-            case tgUniqueIdType:
-                pending.UniqueIdType = value;
-                break;
-            case tgUnits:
-                pending.Units = value;
-                break;
-            case tgUnitPrice:
-                pending.UnitPrice = value;
-                break;
-            case tgMarkup:
-                pending.Markup = value;
-                break;
-            case tgCommission:
-                pending.Commission = value;
-                break;
-            case tgFees:
-                pending.Fees = value;
-                break;
-            default:
-                break;
             }
         }
+        if (tokens.Stop() == TOfxTokenizer::stTooLong) {
+            sink.Fail(import_messages::ValueTooLong(tokens.Line(), TTextSource::kMaxLineLength));
+            sink.Load(2, 0);
+            return result;
+        }
+        if (tokens.Stop() == TOfxTokenizer::stUnclosedTag)
+            sink.Problem(tokens.Line(), import_messages::OfxUnclosedTag());
+        else if (tokens.Stop() == TOfxTokenizer::stUnclosedComment || tokens.UnclosedCdata())
+            sink.Problem(tokens.Line(), import_messages::OfxUnclosedComment());
+        if (inStatement)
+            endStatement();
+        // OFX writes no thousands separators, so a file whose amounts show only "," as a mark
+        // writes decimal commas even where "1,000" alone would not tell.
+        const QChar mark =
+            vote.Decided() ? vote.Decide(QLatin1Char('.')) : (vote.OnlyCommas() ? QLatin1Char(',') : QLatin1Char('.'));
+        if (pass == 0 && mark != decimal && !result.Cancelled) {
+            decimal = mark;
+            if (sink.Streaming())
+                sink.Reset();
+            else
+                sink.ForgetProblems();
+            continue;
+        }
+        break;
     }
-    if (!problem.isEmpty())
-        sink.Problem(tokens.Line(), problem);
-    if (inStatement)
-        endStatement();
 
     // Account by account, each in the order its transactions were made.
     QHash<const TParsedAccount*, qsizetype> accountIndex;
@@ -722,7 +805,7 @@ TImportResult TOFXParser::Parse(TTextSource& source, const QString& filename, TI
         byAccount[accountIndex.value(T->Account())].push_back(std::move(T));
     made = {};
     for (std::size_t i = 0; i < accounts.size(); ++i) {
-        accounts[i]->ApplyBalance(false);
+        accounts[i]->ApplyBalance(false, decimal);
         accounts[i]->PopulateSecurities(context.Securities());
         accounts[i]->Squeeze();
         for (TParsedTransactionPtr& T : byAccount[i])
@@ -733,9 +816,9 @@ TImportResult TOFXParser::Parse(TTextSource& source, const QString& filename, TI
         sink.Problem(0, import_messages::OfxSkippedInvestment(it.key(), it.value()));
     if (!sawStatement)
         sink.Problem(0, import_messages::OfxNoStatement());
-    else if (sink.NoneHanded() && !result.Cancelled)
+    else if (sink.NoneHanded() && !result.Cancelled && sink.LeftOutCount() == 0)
         sink.Problem(0, import_messages::NoTransactions());
-    sink.Load(2, 0);
+    sink.Finish();
     return result;
 }
 
@@ -744,7 +827,7 @@ bool TOFXParser::OFXStrToWrittenDate(const QString& s, QDate& date) {
     if (text.size() < 8)
         return false;
     const QDate d(Digits(text, 0, 4), Digits(text, 4, 2), Digits(text, 6, 2));
-    if (!d.isValid())
+    if (!TDateHelper::InAcceptedRange(d))
         return false;
     // A time that is given must be a real one as well.
     qsizetype cut = text.size();
@@ -805,4 +888,6 @@ QString TOFXParser::OFXDateToStr(const QDateTime& d, const QString& ADateFormat)
     return d.toString(ADateFormat) + QStringLiteral("[%1]").arg(offsetHours);
 }
 
-QString TOFXParser::OFXDateToStrShort(const QDateTime& d) { return OFXDateToStr(d, QStringLiteral("yyyyMMdd")); }
+QString TOFXParser::OFXDateToStrShort(const QDateTime& d) {
+    return OFXDateToStr(d, QStringLiteral("yyyyMMdd"));
+}

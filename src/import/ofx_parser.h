@@ -26,7 +26,7 @@ public:
     // no date. A zone offset moves the time to universal time first.
     static QDateTime OFXStrToDate(const QString& s);
     // The calendar date the file writes ("20110304..." is 4 March 2011 whatever its zone); false
-    // when the text is no valid date.
+    // when the text is no valid date or one outside the years a statement may carry.
     static bool OFXStrToWrittenDate(const QString& s, QDate& date);
     static QString OFXDateToStr(const QDateTime& d, const QString& ADateFormat = QStringLiteral("yyyyMMddHHmmss.zzz"));
     static QString OFXDateToStrShort(const QDateTime& d);

@@ -1,6 +1,8 @@
 #include "parsed_model.h"
 
-#include "app/utilities.h"
+#include "import/statement_amount.h"
+
+#include <QLocale>
 
 #include <algorithm>
 
@@ -320,10 +322,15 @@ QString TParsedAccount::AccountLabel() const {
     return AccountID + AccountName;
 }
 
-void TParsedAccount::ApplyBalance(bool FromBeginning) {
-    double raw = 0;
-    if (!RawBalance.trimmed().isEmpty() && TryStrToAmount(RawBalance, raw))
-        Balance = raw;
+void TParsedAccount::ApplyBalance(bool FromBeginning, QChar decimal) {
+    if (decimal.isNull()) {
+        TDecimalMarkVote vote;
+        vote.Add(RawBalance);
+        decimal = vote.Decide(QLocale().decimalPoint() == u"," ? QLatin1Char(',') : QLatin1Char('.'));
+    }
+    const statement_amount::TAmount raw = statement_amount::Read(RawBalance, decimal);
+    if (!RawBalance.trimmed().isEmpty() && raw.Status == statement_amount::asOk)
+        Balance = raw.Value;
     double running = Balance;
     if (FromBeginning) {
         for (TParsedTransaction* T : FSlots) {

@@ -225,9 +225,11 @@ public:
     void Squeeze();
 
     QString AccountLabel() const;
-    // Balance from RawBalance (unchanged when that is no number), then each transaction's running
-    // balance: forwards from an opening balance or backwards from a closing one.
-    void ApplyBalance(bool FromBeginning);
+    // Balance from RawBalance (unchanged when that is no amount, or none inside the amount range),
+    // then each transaction's running balance: forwards from an opening balance or backwards from
+    // a closing one. `decimal` is the file's decimal mark; null: what RawBalance itself shows, else
+    // the regional one.
+    void ApplyBalance(bool FromBeginning, QChar decimal = QChar());
     void PopulateSecurities(const TSecurityList& securities);
 
     static quint8 GetAccountType(const QString& text);

@@ -1,9 +1,9 @@
 #include "qif_parser.h"
 
-#include "app/utilities.h"
 #include "import/date_helper.h"
 #include "import/import_messages.h"
 #include "import/reader_sink.h"
+#include "import/statement_amount.h"
 #include "import/text_source.h"
 
 #include <QFileInfo>
@@ -44,9 +44,10 @@ TQifLine SplitLine(const QString& raw) {
 }
 
 bool IsSkippedList(const QString& type) {
-    static const QStringList lists = {QStringLiteral("CAT"),    QStringLiteral("MEMORIZED"), QStringLiteral("CLASS"),
-                                      QStringLiteral("TAG"),    QStringLiteral("SECURITY"),  QStringLiteral("PRICES"),
-                                      QStringLiteral("BUDGET"), QStringLiteral("INVITEM"),   QStringLiteral("TEMPLATE")};
+    static const QStringList lists = {
+        QStringLiteral("CAT"),    QStringLiteral("MEMORIZED"), QStringLiteral("CLASS"),
+        QStringLiteral("TAG"),    QStringLiteral("SECURITY"),  QStringLiteral("PRICES"),
+        QStringLiteral("BUDGET"), QStringLiteral("INVITEM"),   QStringLiteral("TEMPLATE")};
     return lists.contains(type);
 }
 
@@ -64,6 +65,25 @@ quint8 AccountTypeOfQifType(const QString& type, quint8 current) {
     if (type == u"OTH L")
         return atOtherLiability;
     return current;
+}
+
+// The decimal mark of the file, from the amounts of its first records ("T", "U" and "$" lines);
+// the regional mark when they do not tell.
+QChar FindDecimalMark(TTextSource& source) {
+    constexpr int kAmounts = 1000;
+    constexpr int kLines = 100000;
+    TDecimalMarkVote vote;
+    QString raw;
+    int amounts = 0;
+    for (int lines = 0; lines < kLines && amounts < kAmounts && source.ReadLine(raw); ++lines) {
+        const TQifLine line = SplitLine(raw);
+        if (line.Tag == u'T' || line.Tag == u'U' || line.Tag == u'$') {
+            vote.Add(line.Value);
+            ++amounts;
+        }
+    }
+    source.Rewind();
+    return vote.Decide(QLocale().decimalPoint() == u"," ? QLatin1Char(',') : QLatin1Char('.'));
 }
 
 } // namespace
@@ -98,6 +118,7 @@ TImportResult TQIFParser::Parse(TTextSource& source, const QString& filename, TI
         return result;
 
     const QString shortName = QFileInfo(filename).fileName();
+    const QChar decimal = FindDecimalMark(source);
     QString format = aDateFormat.isEmpty() ? TDateHelper::GetDefaultDateFormats().first() : aDateFormat;
     int restarts = 0;
     bool sawTypeHeader = false;
@@ -107,6 +128,14 @@ TImportResult TQIFParser::Parse(TTextSource& source, const QString& filename, TI
     TParsedTransactionPtr current;
     TMode mode = mOutside;
     int row = 0;
+    // What of the current record could not be read (its date or amount), and where; such a record
+    // is left out, never handed on with a made-up date or amount.
+    QString unreadable;
+    qint64 unreadableLine = 0;
+    // The whole of a split record was left out: its parts go with it.
+    bool recordLeftOut = false;
+    // The "A" lines of the current record, joined as they come (set once, not line by line).
+    QString address;
 
     const auto ensureAccount = [&] {
         if (!account)
@@ -121,18 +150,52 @@ TImportResult TQIFParser::Parse(TTextSource& source, const QString& filename, TI
         }
         sink.View(T);
     };
-    // Ends the record: a record that set nothing is dropped. Records are built detached and join
-    // the account only when complete, so a dropped one never takes the account with it.
-    const auto finish = [&] {
-        if (current && current->isTouched()) {
-            TParsedAccount::AddTransaction(account, current.get());
-            hand(current);
+    const auto markUnreadable = [&](const QString& why) {
+        if (unreadable.isEmpty()) {
+            unreadable = why;
+            unreadableLine = source.LineNumber();
         }
+    };
+    // Ends the current transaction: one that set nothing is dropped, one that could not be read is
+    // reported and left out. Records are built detached and join the account only when handed
+    // on, so a dropped one never takes the account with it.
+    const auto close = [&] {
+        if (current && current->isTouched()) {
+            if (!address.isEmpty())
+                current->SetAddress(address);
+            if (recordLeftOut && current->SplitPart()) {
+                // a part of a record reported as left out
+            } else if (!unreadable.isEmpty()) {
+                sink.LeftOut(unreadableLine, unreadable);
+                if (!current->SplitPart())
+                    recordLeftOut = true;
+            } else {
+                TParsedAccount::AddTransaction(account, current.get());
+                hand(current);
+            }
+        }
+        unreadable.clear();
+        address.clear();
+    };
+    const auto finish = [&] {
+        close();
         current.reset();
+        recordLeftOut = false;
     };
     const auto ensureCurrent = [&] {
         if (!current)
             current = std::make_shared<TParsedTransaction>();
+    };
+    // A number beside the amount (price, quantity, commission, transfer): one that cannot be read
+    // is reported and left unset.
+    const auto number = [&](const QString& text, double& value) {
+        const statement_amount::TAmount amount = statement_amount::Read(text, decimal);
+        if (amount.Status != statement_amount::asOk) {
+            sink.Problem(source.LineNumber(), import_messages::BadNumber(statement_amount::Shown(text)));
+            return false;
+        }
+        value = amount.Value;
+        return true;
     };
 
     QString raw;
@@ -142,6 +205,9 @@ TImportResult TQIFParser::Parse(TTextSource& source, const QString& filename, TI
         source.Rewind();
         account.reset();
         current.reset();
+        unreadable.clear();
+        address.clear();
+        recordLeftOut = false;
         mode = mOutside;
         row = 0;
         while (source.ReadLine(raw)) {
@@ -214,8 +280,9 @@ TImportResult TQIFParser::Parse(TTextSource& source, const QString& filename, TI
                     }
                     current->SetDate(date);
                 } else {
-                    sink.Problem(source.LineNumber(), import_messages::BadDate(line.Value));
-                    current->SetDate(QDate::currentDate());
+                    // Touched, so that the record is reported rather than dropped as empty.
+                    current->SetDate(QDate());
+                    markUnreadable(import_messages::BadDate(statement_amount::Shown(line.Value)));
                 }
                 break;
             }
@@ -233,18 +300,27 @@ TImportResult TQIFParser::Parse(TTextSource& source, const QString& filename, TI
                     current->SetCheckNum(line.Value);
                 break;
             case u'T': {
-                const double amount = StrToAmount(line.Value);
-                if (amount > 0) {
-                    current->SetAmountIn(amount);
+                const statement_amount::TAmount amount = statement_amount::Read(line.Value, decimal);
+                if (amount.Status != statement_amount::asOk) {
+                    current->SetAmountIn(0);
+                    markUnreadable(statement_amount::Problem(amount, line.Value));
+                } else if (amount.Value > 0) {
+                    current->SetAmountIn(amount.Value);
                     current->SetAmountOut(0);
                 } else {
-                    current->SetAmountOut(-amount);
+                    current->SetAmountOut(-amount.Value);
                     current->SetAmountIn(0);
                 }
                 break;
             }
             case u'A':
-                current->SetAddress(current->Address() + line.Value);
+                if (address.size() + line.Value.size() > TTextSource::kMaxLineLength) {
+                    sink.Fail(import_messages::ValueTooLong(source.LineNumber(), TTextSource::kMaxLineLength));
+                    break;
+                }
+                if (address.isEmpty())
+                    current->SetAddress(line.Value); // touches the record
+                address += line.Value;
                 break;
             case u'L':
                 current->SetRawCategory(line.Value);
@@ -259,34 +335,44 @@ TImportResult TQIFParser::Parse(TTextSource& source, const QString& filename, TI
                 current->SetSecurityName(line.Value);
                 break;
             case u'I':
-                current->SetPrice(StrToAmount(line.Value));
+                if (double v = 0; number(line.Value, v))
+                    current->SetPrice(v);
                 break;
             case u'Q':
-                current->SetQuantity(StrToAmount(line.Value));
+                if (double v = 0; number(line.Value, v))
+                    current->SetQuantity(v);
                 break;
             case u'O':
-                current->SetCommission(StrToAmount(line.Value));
+                if (double v = 0; number(line.Value, v))
+                    current->SetCommission(v);
                 break;
             case u'S': {
                 auto part = std::make_shared<TParsedTransaction>();
                 if (current->isTouched()) {
-                    TParsedAccount::AddTransaction(account, current.get());
-                    if (!current->SplitPart())
+                    if (!current->SplitPart() && unreadable.isEmpty())
                         current->SetSplitParent(true);
-                    hand(current);
+                    close();
                     part->SetDate(current->Date());
                     part->SetPayee(current->Payee());
                 }
+                unreadable.clear();
+                address.clear();
                 part->SetSplitPart(true);
                 part->SetRawCategory(line.Value);
                 current = part;
                 break;
             }
             case u'$':
-                if (current->SplitPart())
-                    current->SetSplitAmount(StrToAmount(line.Value));
-                else
-                    current->SetAmountTransferred(StrToAmount(line.Value));
+                if (current->SplitPart()) {
+                    // The amount of this part of the split.
+                    const statement_amount::TAmount amount = statement_amount::Read(line.Value, decimal);
+                    if (amount.Status == statement_amount::asOk)
+                        current->SetSplitAmount(amount.Value);
+                    else
+                        markUnreadable(statement_amount::Problem(amount, line.Value));
+                } else if (double v = 0; number(line.Value, v)) {
+                    current->SetAmountTransferred(v);
+                }
                 break;
             case u'E':
                 current->SetMemo(line.Value);
@@ -295,22 +381,28 @@ TImportResult TQIFParser::Parse(TTextSource& source, const QString& filename, TI
             default:
                 break;
             }
-            if (restart)
+            if (restart || !result.Ok)
                 break;
         }
-        if (!restart)
+        if (!restart && result.Ok)
             finish();
     }
     account.reset();
 
+    if (source.LineTooLong())
+        sink.Fail(import_messages::LineTooLong(source.LineNumber(), TTextSource::kMaxLineLength));
+    if (!result.Ok) {
+        sink.Load(2, 0);
+        return result;
+    }
     if (!anyLine)
         sink.Problem(0, import_messages::EmptyFile());
     else if (!sawTypeHeader)
         sink.Problem(0, import_messages::QifNoHeader());
-    else if (sink.NoneHanded() && !result.Cancelled)
+    else if (sink.NoneHanded() && !result.Cancelled && sink.LeftOutCount() == 0)
         sink.Problem(0, import_messages::NoTransactions());
     sink.Squeeze();
-    sink.Load(2, 0);
+    sink.Finish();
     return result;
 }
 

@@ -34,19 +34,38 @@ public:
         FHanded = 0;
         FResult.Transactions.clear();
         FResult.Problems.clear();
+        FLeftOut = 0;
+        FLeftOutListed = 0;
         ++FResult.Restarts;
     }
-    // Reports are capped so that a file of junk cannot grow an endless list.
-    void Problem(qint64 line, const QString& message) {
-        constexpr int kMaxProblems = 200;
-        if (FResult.Problems.size() < kMaxProblems)
-            FResult.Problems.append({line, message});
-        else if (FResult.Problems.size() == kMaxProblems)
-            FResult.Problems.append({0, QStringLiteral("Further problems are not listed.")});
+    // A reader that reads the file once more before it hands anything on starts a fresh report.
+    void ForgetProblems() {
+        FResult.Problems.clear();
+        FLeftOut = 0;
+        FLeftOutListed = 0;
     }
+    void Problem(qint64 line, const QString& message) { Add({line, message, false}); }
+    // A transaction that is not handed on because its date or amount could not be read; `why`
+    // names what. It never reaches the caller with a made-up date or amount.
+    void LeftOut(qint64 line, const QString& why) {
+        ++FLeftOut;
+        if (Add({line, import_messages::LeftOut(why), true}))
+            ++FLeftOutListed;
+    }
+    int LeftOutCount() const { return FLeftOut; }
+    // The file cannot be read: what was handed on before is void.
     void Fail(const QString& error) {
         FResult.Ok = false;
         FResult.Error = error;
+        FResult.Transactions.clear();
+    }
+    // The end of a reading: when the list of problems was cut, the number of transactions left
+    // out is still told in full.
+    void Finish() {
+        FResult.LeftOut = FLeftOut;
+        if (FLeftOut > FLeftOutListed)
+            FResult.Problems.append({0, import_messages::MoreLeftOut(FLeftOut), false});
+        Load(2, 0);
     }
     // A file of binary junk is refused before any line of it is read; true when it was.
     bool RejectBinary(const TTextSource& source) {
@@ -70,9 +89,23 @@ public:
     TImportResult& Result() { return FResult; }
 
 private:
+    // Reports are capped so that a file of junk cannot grow an endless list.
+    bool Add(const TImportProblem& problem) {
+        constexpr int kMaxProblems = 200;
+        if (FResult.Problems.size() < kMaxProblems) {
+            FResult.Problems.append(problem);
+            return true;
+        }
+        if (FResult.Problems.size() == kMaxProblems)
+            FResult.Problems.append({0, QStringLiteral("Further problems are not listed."), false});
+        return false;
+    }
+
     const TReaderCallbacks& FCallbacks;
     TImportResult& FResult;
     qint64 FHanded = 0;
+    int FLeftOut = 0;
+    int FLeftOutListed = 0;
 };
 
 // The result of a file that could not be opened at all.

@@ -49,7 +49,8 @@ struct TCSVColumnMap {
 struct TImportOptions {
     // "m/d/y", "d/m/y" or "y/m/d": the order the QIF and CSV readers start with.
     QString DateFormat = QStringLiteral("m/d/y");
-    // CSV only. A null separator means the regional list separator.
+    // CSV only. A null separator is found from the file (";", ",", tab or "|", whichever splits
+    // its first lines alike), else the regional list separator.
     QChar Separator;
     TCSVColumnMap Columns;
     // The decimal mark of the CSV amounts; null = decided from the file's amounts.
@@ -68,14 +69,18 @@ struct TImportProblem {
 };
 
 struct TImportResult {
-    // False when the file could not be read at all (see Error); the problems say what parts of a
-    // readable file were skipped or guessed.
+    // False when the file could not be read (see Error): then there are no transactions, and any
+    // the reader handed to ViewCallback before it found out are void. The problems say what parts
+    // of a readable file were skipped or left out.
     bool Ok = true;
     QString Error;
     bool Cancelled = false;
     // The transactions handed to ViewCallback in the last pass, in order; they keep their accounts.
     std::vector<TParsedTransactionPtr> Transactions;
     QList<TImportProblem> Problems;
+    // The transactions left out because their date or amount could not be read, listed among the
+    // problems or not (the list is capped).
+    int LeftOut = 0;
     QString Encoding;
     int Restarts = 0;
 

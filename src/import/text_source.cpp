@@ -8,10 +8,10 @@ namespace {
 constexpr qint64 kChunk = 256 * 1024;
 
 // Windows-1252 characters of 0x80..0x9F; the rest of the page equals Latin-1.
-constexpr char16_t kCp1252High[32] = {
-    0x20AC, 0xFFFD, 0x201A, 0x0192, 0x201E, 0x2026, 0x2020, 0x2021, 0x02C6, 0x2030, 0x0160,
-    0x2039, 0x0152, 0xFFFD, 0x017D, 0xFFFD, 0xFFFD, 0x2018, 0x2019, 0x201C, 0x201D, 0x2022,
-    0x2013, 0x2014, 0x02DC, 0x2122, 0x0161, 0x203A, 0x0153, 0xFFFD, 0x017E, 0x0178};
+constexpr char16_t kCp1252High[32] = {0x20AC, 0xFFFD, 0x201A, 0x0192, 0x201E, 0x2026, 0x2020, 0x2021,
+                                      0x02C6, 0x2030, 0x0160, 0x2039, 0x0152, 0xFFFD, 0x017D, 0xFFFD,
+                                      0xFFFD, 0x2018, 0x2019, 0x201C, 0x201D, 0x2022, 0x2013, 0x2014,
+                                      0x02DC, 0x2122, 0x0161, 0x203A, 0x0153, 0xFFFD, 0x017E, 0x0178};
 
 // Length of the valid UTF-8 prefix check: returns false at the first invalid sequence. An
 // incomplete sequence at the very end is reported through `tail` instead.
@@ -58,6 +58,38 @@ bool ValidUtf8(const unsigned char* p, qsizetype n, qsizetype& tail) {
     return true;
 }
 
+// UTF-16 written without a byte-order mark: statement text is mostly digits and Latin letters,
+// so in UTF-16 nearly every other byte is zero, on the odd side for little-endian and on the even
+// side for big-endian. Text in a byte encoding has no zero bytes at all (binary data has them
+// anywhere). teUtf8 stands for "not UTF-16".
+TTextSource::TEncoding Utf16ByItsZeros(const QByteArray& head) {
+    const qsizetype pairs = head.size() / 2;
+    if (pairs == 0)
+        return TTextSource::teUtf8;
+    qsizetype lowZero = 0;  // "A\0": little-endian
+    qsizetype highZero = 0; // "\0A": big-endian
+    qsizetype bothZero = 0;
+    for (qsizetype k = 0; k < pairs; ++k) {
+        const bool first = head[2 * k] == '\0';
+        const bool second = head[2 * k + 1] == '\0';
+        if (first && second)
+            ++bothZero;
+        else if (second)
+            ++lowZero;
+        else if (first)
+            ++highZero;
+    }
+    // A trailing NUL or two (some banks end their files with one) are no reason to doubt.
+    const auto clearly = [pairs, bothZero](qsizetype zeros, qsizetype others) {
+        return zeros * 10 >= pairs * 4 && (others + bothZero) * 50 <= pairs + 50;
+    };
+    if (clearly(lowZero, highZero))
+        return TTextSource::teUtf16LE;
+    if (clearly(highZero, lowZero))
+        return TTextSource::teUtf16BE;
+    return TTextSource::teUtf8;
+}
+
 } // namespace
 
 TTextSource::~TTextSource() = default;
@@ -81,10 +113,12 @@ void TTextSource::OpenBytes(const QByteArray& bytes) {
     Sniff();
 }
 
-qint64 TTextSource::Size() const { return FDevice ? FDevice->size() : 0; }
+qint64 TTextSource::Size() const {
+    return FDevice ? FDevice->size() : 0;
+}
 
 void TTextSource::SetFallbackEncoding(TEncoding encoding) {
-    if (FHasBom || FEncoding == teUtf8)
+    if (FHasBom || FEncoding == teUtf8 || FEncoding == teUtf16LE || FEncoding == teUtf16BE)
         return;
     FEncoding = encoding;
     Rewind();
@@ -119,6 +153,10 @@ void TTextSource::Sniff() {
     } else if (head.startsWith("\xFE\xFF")) {
         FEncoding = teUtf16BE;
         FStart = 2;
+    } else if (const TEncoding wide = Utf16ByItsZeros(FDevice->peek(4096)); wide != teUtf8) {
+        FHasBom = false;
+        FEncoding = wide;
+        FStart = 0;
     } else {
         FHasBom = false;
         FStart = 0;
@@ -165,6 +203,8 @@ void TTextSource::Rewind() {
     FPos = 0;
     FAtEnd = false;
     FSkipLf = false;
+    FInLine = false;
+    FLineTooLong = false;
     FLineNumber = 0;
 }
 
@@ -248,42 +288,75 @@ bool TTextSource::FillBuffer() {
     return true;
 }
 
-bool TTextSource::ReadLine(QString& line) {
-    if (!FDevice)
-        return false;
-    qsizetype searchFrom = FPos;
+qsizetype TTextSource::FindLineEnd(qsizetype most) {
+    qsizetype scanned = 0;
     while (true) {
         if (FSkipLf && FPos < FText.size()) {
             if (FText.at(FPos) == u'\n')
                 ++FPos;
             FSkipLf = false;
-            searchFrom = FPos;
         }
-        qsizetype end = -1;
-        const QChar* data = FText.constData();
-        for (qsizetype k = searchFrom; k < FText.size(); ++k) {
-            if (data[k] == u'\n' || data[k] == u'\r') {
-                end = k;
-                break;
-            }
-        }
-        if (end >= 0) {
-            line = FText.mid(FPos, end - FPos);
-            FSkipLf = FText.at(end) == u'\r';
-            FPos = end + 1;
-            ++FLineNumber;
-            return true;
-        }
-        const qsizetype scanned = FText.size() - FPos;
-        if (!FillBuffer()) {
-            if (FPos < FText.size()) {
-                line = FText.mid(FPos);
-                FPos = FText.size();
-                ++FLineNumber;
-                return true;
-            }
-            return false;
-        }
-        searchFrom = FPos + scanned;
+        const qsizetype available = FText.size() - FPos;
+        const qsizetype stop = std::min(available, most + 1);
+        const QChar* data = FText.constData() + FPos;
+        for (qsizetype k = scanned; k < stop; ++k)
+            if (data[k] == u'\n' || data[k] == u'\r')
+                return k;
+        scanned = stop;
+        if (available > most)
+            return -2;
+        if (!FillBuffer())
+            return -1;
     }
+}
+
+bool TTextSource::ReadLine(QString& line) {
+    if (!FDevice || FLineTooLong)
+        return false;
+    const qsizetype end = FindLineEnd(kMaxLineLength);
+    if (end == -2) {
+        FLineTooLong = true;
+        ++FLineNumber;
+        return false;
+    }
+    if (end == -1) {
+        if (FPos >= FText.size())
+            return false;
+        line = FText.mid(FPos);
+        FPos = FText.size();
+    } else {
+        line = FText.mid(FPos, end);
+        FSkipLf = FText.at(FPos + end) == u'\r';
+        FPos += end + 1;
+    }
+    ++FLineNumber;
+    return true;
+}
+
+bool TTextSource::ReadPiece(QString& piece, qsizetype most, bool& lineEnd) {
+    if (!FDevice)
+        return false;
+    const qsizetype end = FindLineEnd(most);
+    if (end == -1 && FPos >= FText.size()) {
+        FInLine = false;
+        return false;
+    }
+    if (!FInLine)
+        ++FLineNumber;
+    if (end == -2) {
+        piece = FText.mid(FPos, most);
+        FPos += most;
+        lineEnd = false;
+    } else if (end == -1) {
+        piece = FText.mid(FPos);
+        FPos = FText.size();
+        lineEnd = true;
+    } else {
+        piece = FText.mid(FPos, end);
+        FSkipLf = FText.at(FPos + end) == u'\r';
+        FPos += end + 1;
+        lineEnd = true;
+    }
+    FInLine = !lineEnd;
+    return true;
 }

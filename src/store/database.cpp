@@ -7,6 +7,12 @@
 #include <QRegularExpression>
 
 #include <atomic>
+#include <vector>
+#include <cerrno>
+#include <cstring>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 namespace store {
 
@@ -14,8 +20,15 @@ namespace {
 
 // The page size SQLCipher 3 writes encrypted files with; an encrypted file is a whole number of pages.
 constexpr qint64 kCipherPageSize = 1024;
-// Written into the header of every new budget file ("QFDB").
-constexpr const char* kStampNewFile = "PRAGMA application_id = 1363559490";
+// Written into the header of every new budget file.
+const QByteArray kStampNewFile = "BEGIN; PRAGMA application_id = " + QByteArray::number(Database::kApplicationId) +
+                                 "; PRAGMA user_version = " + QByteArray::number(Database::kFormatVersion) + "; COMMIT";
+
+QString ReplacedMessage(const QString& fileName) {
+    return QStringLiteral("The budget file %1 was replaced by another program (a password change or a restore) "
+                          "after it was opened here; nothing was saved. Open the file again.")
+        .arg(fileName);
+}
 
 QString EngineMessage(sqlite3* db, int rc) {
     if (db)
@@ -38,23 +51,54 @@ DbError::Kind KindOf(int rc) {
 
 struct PlainHeader {
     bool plain = false;
+    // The first bytes are overwritten (zeroed, or the rest of a plain header without its magic
+    // text): a damaged plain file, not an encrypted one, whose first 16 bytes are a random salt.
+    bool damaged = false;
     qint64 expectedSize = 0; // 0 when the header does not tell
 };
 
+// The first 100 bytes of a file, read through the engine's own file layer: when a connection of
+// this process holds a lock on the file, closing a descriptor of our own would drop that lock (a
+// POSIX rule); the engine's layer keeps such a descriptor open until the lock is gone.
+QByteArray ReadHead(const QString& fileName) {
+    sqlite3_vfs* vfs = sqlite3_vfs_find(nullptr);
+    if (!vfs)
+        return QByteArray();
+    std::vector<char> storage(static_cast<size_t>(vfs->szOsFile));
+    auto* file = reinterpret_cast<sqlite3_file*>(storage.data());
+    const QByteArray path = QFile::encodeName(QFileInfo(fileName).absoluteFilePath());
+    int flags = 0;
+    if (vfs->xOpen(vfs, path.constData(), file, SQLITE_OPEN_MAIN_DB | SQLITE_OPEN_READONLY, &flags) != SQLITE_OK) {
+        if (file->pMethods)
+            file->pMethods->xClose(file);
+        return QByteArray();
+    }
+    QByteArray head(100, '\0');
+    const int rc = file->pMethods->xRead(file, head.data(), static_cast<int>(head.size()), 0);
+    file->pMethods->xClose(file);
+    return rc == SQLITE_OK ? head : QByteArray();
+}
+
 PlainHeader ReadPlainHeader(const QString& fileName) {
     PlainHeader result;
-    QFile file(fileName);
-    if (!file.open(QIODevice::ReadOnly))
+    const QByteArray head = ReadHead(fileName);
+    if (head.size() < 100)
         return result;
-    const QByteArray head = file.read(100);
-    if (head.size() < 100 || !head.startsWith(QByteArrayView("SQLite format 3\0", 16)))
-        return result;
-    result.plain = true;
     auto u8 = [&](int i) { return static_cast<quint32>(static_cast<unsigned char>(head.at(i))); };
     auto be32 = [&](int i) { return (u8(i) << 24) | (u8(i + 1) << 16) | (u8(i + 2) << 8) | u8(i + 3); };
     quint32 pageSize = (u8(16) << 8) | u8(17);
     if (pageSize == 1)
         pageSize = 65536;
+    if (!head.startsWith(QByteArrayView("SQLite format 3\0", 16))) {
+        // A salt of sixteen zero bytes does not happen; nor do the fixed payload fractions (64, 32,
+        // 32) of a plain header together with a power-of-two page size in an encrypted first page.
+        const bool zeroed = head.left(16).count('\0') == 16;
+        const bool plainRest = pageSize >= 512 && pageSize <= 65536 && (pageSize & (pageSize - 1)) == 0 &&
+                               u8(21) == 64 && u8(22) == 32 && u8(23) == 32;
+        result.damaged = zeroed || plainRest;
+        return result;
+    }
+    result.plain = true;
     const quint32 pageCount = be32(28);
     // The in-header page count is only trustworthy when the "version valid for" field matches.
     if (pageCount != 0 && be32(92) == be32(24))
@@ -72,14 +116,18 @@ void KeyConnection(sqlite3* db, const QString& key) {
 } // namespace
 
 DbError::DbError(Kind kind, int code, const QString& message)
-    : std::runtime_error(message.toStdString()), FKind(kind), FCode(code), FMessage(message) {}
+    : std::runtime_error(message.toStdString()), FKind(kind), FCode(code), FMessage(message) {
+}
 
 // ---------------------------------------------------------------------------------------------
 // Statement
 
-void Statement::Deleter::operator()(sqlite3_stmt* stmt) const { sqlite3_finalize(stmt); }
+void Statement::Deleter::operator()(sqlite3_stmt* stmt) const {
+    sqlite3_finalize(stmt);
+}
 
-Statement::Statement(Database* db, sqlite3_stmt* stmt, QString sql) : FDb(db), FStmt(stmt), FSql(std::move(sql)) {}
+Statement::Statement(Database* db, sqlite3_stmt* stmt, QString sql) : FDb(db), FStmt(stmt), FSql(std::move(sql)) {
+}
 
 void Statement::Check(int rc) const {
     if (rc != SQLITE_OK)
@@ -193,9 +241,13 @@ void Statement::Reset() {
     FDone = false;
 }
 
-void Statement::ClearBindings() { sqlite3_clear_bindings(FStmt.get()); }
+void Statement::ClearBindings() {
+    sqlite3_clear_bindings(FStmt.get());
+}
 
-int Statement::ColumnCount() const { return sqlite3_column_count(FStmt.get()); }
+int Statement::ColumnCount() const {
+    return sqlite3_column_count(FStmt.get());
+}
 
 QString Statement::ColumnName(int column) const {
     return QString::fromUtf8(sqlite3_column_name(FStmt.get(), column));
@@ -209,13 +261,21 @@ int Statement::ColumnIndex(const QString& name) const {
     return -1;
 }
 
-bool Statement::IsNull(int column) const { return sqlite3_column_type(FStmt.get(), column) == SQLITE_NULL; }
+bool Statement::IsNull(int column) const {
+    return sqlite3_column_type(FStmt.get(), column) == SQLITE_NULL;
+}
 
-int Statement::Int(int column) const { return sqlite3_column_int(FStmt.get(), column); }
+int Statement::Int(int column) const {
+    return sqlite3_column_int(FStmt.get(), column);
+}
 
-qint64 Statement::Int64(int column) const { return sqlite3_column_int64(FStmt.get(), column); }
+qint64 Statement::Int64(int column) const {
+    return sqlite3_column_int64(FStmt.get(), column);
+}
 
-double Statement::Double(int column) const { return sqlite3_column_double(FStmt.get(), column); }
+double Statement::Double(int column) const {
+    return sqlite3_column_double(FStmt.get(), column);
+}
 
 double Statement::Money(int column) const {
     if (sqlite3_column_type(FStmt.get(), column) == SQLITE_INTEGER)
@@ -269,44 +329,121 @@ QVariant Statement::Value(int column) const {
 
 Database::Database() = default;
 
-Database::~Database() { Close(); }
+Database::~Database() {
+    Close();
+}
 
 void Database::Throw(int rc) const {
+    // The engine refuses to write to a file whose path now leads elsewhere: its journal would sit
+    // beside the new file.
+    if (rc == SQLITE_READONLY_DBMOVED)
+        throw DbError(DbError::Kind::FileReplaced, rc, ReplacedMessage(FFileName));
     throw DbError(KindOf(rc), rc, EngineMessage(FDb, rc));
 }
 
-bool Database::LooksLikePlainDatabase(const QString& fileName) { return ReadPlainHeader(fileName).plain; }
+void Database::SetBusyTimeout(int milliseconds) {
+    if (FDb)
+        sqlite3_busy_timeout(FDb, milliseconds);
+}
 
-void Database::Open(const QString& fileName, const QString& key) {
+bool Database::IsReplaced() {
+    if (!FDb)
+        return false;
+    int moved = 0;
+    if (sqlite3_file_control(FDb, "main", SQLITE_FCNTL_HAS_MOVED, &moved) == SQLITE_OK && moved)
+        return true; // the path leads to another inode, or nowhere
+    struct stat info {};
+    if (::stat(QFile::encodeName(FFileName).constData(), &info) != 0)
+        return true;
+    return static_cast<quint64>(info.st_dev) != FDevice;
+}
+
+void Database::CheckNotReplaced() {
+    if (IsReplaced())
+        throw DbError(DbError::Kind::FileReplaced, SQLITE_READONLY_DBMOVED, ReplacedMessage(FFileName));
+}
+
+void Database::BeginWrite() {
+    Execute(QStringLiteral("BEGIN IMMEDIATE"));
+    if (IsReplaced()) {
+        sqlite3_exec(FDb, "ROLLBACK", nullptr, nullptr, nullptr);
+        CheckNotReplaced();
+    }
+}
+
+void Database::Vacuum() {
+    CheckNotReplaced();
+    // Should the file be replaced while VACUUM waits for its lock, the engine refuses to write it.
+    Execute(QStringLiteral("VACUUM"));
+}
+
+void Database::ReadFileBytes(const std::function<void(const char*, qint64)>& sink) {
+    if (!FDb)
+        throw DbError(DbError::Kind::Engine, SQLITE_MISUSE, QStringLiteral("No budget file is open."));
+    sqlite3_file* file = nullptr;
+    int rc = sqlite3_file_control(FDb, "main", SQLITE_FCNTL_FILE_POINTER, &file);
+    if (rc != SQLITE_OK || !file || !file->pMethods)
+        throw DbError(DbError::Kind::Engine, rc, QStringLiteral("The budget file %1 cannot be read.").arg(FFileName));
+    sqlite3_int64 size = 0;
+    rc = file->pMethods->xFileSize(file, &size);
+    if (rc != SQLITE_OK)
+        Throw(rc);
+    QByteArray buffer(1 << 20, Qt::Uninitialized);
+    for (sqlite3_int64 offset = 0; offset < size;) {
+        const int n = static_cast<int>(std::min<sqlite3_int64>(buffer.size(), size - offset));
+        rc = file->pMethods->xRead(file, buffer.data(), n, offset);
+        if (rc != SQLITE_OK)
+            throw DbError(
+                DbError::Kind::Engine, rc,
+                QStringLiteral("The budget file %1 could not be read: %2").arg(FFileName, EngineMessage(nullptr, rc)));
+        sink(buffer.constData(), n);
+        offset += n;
+    }
+}
+
+bool Database::LooksLikePlainDatabase(const QString& fileName) {
+    return ReadPlainHeader(fileName).plain;
+}
+
+void Database::Open(const QString& fileName, const QString& key, bool readOnly) {
     Close();
     const QFileInfo info(fileName);
     if (!info.exists())
-        throw DbError(DbError::Kind::Engine, SQLITE_CANTOPEN, QStringLiteral("The file %1 does not exist.").arg(fileName));
+        throw DbError(DbError::Kind::Engine, SQLITE_CANTOPEN,
+                      QStringLiteral("The file %1 does not exist.").arg(fileName));
     if (info.size() == 0)
         throw DbError(DbError::Kind::NotADatabase, SQLITE_NOTADB,
                       QStringLiteral("The file %1 is empty; it is not a budget file.").arg(fileName));
 
     const PlainHeader header = ReadPlainHeader(fileName);
+    if (header.damaged)
+        throw DbError(DbError::Kind::NotADatabase, SQLITE_CORRUPT,
+                      QStringLiteral("The budget file %1 is damaged: the start of its header has been overwritten, "
+                                     "so it cannot be read. Restore it from a backup copy.")
+                          .arg(fileName));
     if (header.plain && header.expectedSize > info.size())
         throw DbError(DbError::Kind::NotADatabase, SQLITE_CORRUPT,
                       QStringLiteral("The file %1 is damaged: it is shorter than its own header says "
-                                     "(truncated).").arg(fileName));
+                                     "(truncated).")
+                          .arg(fileName));
     if (!header.plain && info.size() % kCipherPageSize != 0)
         throw DbError(DbError::Kind::NotADatabase, SQLITE_NOTADB,
                       QStringLiteral("The file %1 is not a budget file, or it is damaged.").arg(fileName));
 
     sqlite3* db = nullptr;
     const QByteArray path = QFile::encodeName(fileName);
-    int rc = sqlite3_open_v2(path.constData(), &db, SQLITE_OPEN_READWRITE, nullptr);
+    int rc = sqlite3_open_v2(path.constData(), &db, readOnly ? SQLITE_OPEN_READONLY : SQLITE_OPEN_READWRITE, nullptr);
     if (rc != SQLITE_OK) {
         const QString message = EngineMessage(db, rc);
         sqlite3_close(db);
         throw DbError(KindOf(rc), rc, message);
     }
+    struct stat pathInfo {};
+    const quint64 device = ::stat(path.constData(), &pathInfo) == 0 ? static_cast<quint64>(pathInfo.st_dev) : 0;
     // A plain file keeps working when a stale password is still remembered for it.
     if (!header.plain)
         KeyConnection(db, key);
-    sqlite3_busy_timeout(db, 3000);
+    sqlite3_busy_timeout(db, kBusyTimeout);
     sqlite3_extended_result_codes(db, 1);
 
     // The key is only checked when the first page is read.
@@ -316,12 +453,18 @@ void Database::Open(const QString& fileName, const QString& key) {
         sqlite3_close(db);
         if ((rc & 0xFF) == SQLITE_NOTADB && !header.plain)
             throw DbError(DbError::Kind::PasswordFailed, rc,
-                          key.isEmpty() ? QStringLiteral("The budget file is protected by a password.")
-                                        : QStringLiteral("The password is not correct."));
+                          key.isEmpty()
+                              ? QStringLiteral("The budget file %1 is protected by a password.").arg(fileName)
+                              : QStringLiteral("The password for the budget file %1 is not correct.").arg(fileName));
+        if (KindOf(rc) == DbError::Kind::NotADatabase)
+            throw DbError(
+                DbError::Kind::NotADatabase, rc,
+                QStringLiteral("The budget file %1 is damaged and cannot be opened (%2).").arg(fileName, message));
         throw DbError(KindOf(rc), rc, message);
     }
     FDb = db;
     FFileName = fileName;
+    FDevice = device;
     static std::atomic<quint64> openings{0};
     FOpenSerial = ++openings;
 }
@@ -336,16 +479,24 @@ void Database::Close() {
 }
 
 void Database::CreateEmpty(const QString& fileName, const QString& key) {
-    if (QFileInfo::exists(fileName))
-        throw DbError(DbError::Kind::Engine, SQLITE_CANTOPEN,
-                      QStringLiteral("The file %1 exists already.").arg(fileName));
-    sqlite3* db = nullptr;
     const QByteArray path = QFile::encodeName(fileName);
-    int rc = sqlite3_open_v2(path.constData(), &db, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, nullptr);
+    // The file is made here, for its owner only, before the engine writes a byte to it; the engine
+    // gives its journal the same mode. O_EXCL never takes over a file that exists.
+    const int fd = ::open(path.constData(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
+    if (fd < 0) {
+        const int code = errno;
+        throw DbError(DbError::Kind::Engine, SQLITE_CANTOPEN,
+                      code == EEXIST
+                          ? QStringLiteral("The file %1 exists already.").arg(fileName)
+                          : QStringLiteral("%1: %2").arg(fileName, QString::fromLocal8Bit(std::strerror(code))));
+    }
+    ::close(fd);
+    sqlite3* db = nullptr;
+    int rc = sqlite3_open_v2(path.constData(), &db, SQLITE_OPEN_READWRITE, nullptr);
     if (rc == SQLITE_OK) {
         KeyConnection(db, key);
         // Writing the header gives the file its first page, so it is a database from the start.
-        rc = sqlite3_exec(db, kStampNewFile, nullptr, nullptr, nullptr);
+        rc = sqlite3_exec(db, kStampNewFile.constData(), nullptr, nullptr, nullptr);
     }
     if (rc != SQLITE_OK) {
         const QString message = EngineMessage(db, rc);
@@ -356,7 +507,9 @@ void Database::CreateEmpty(const QString& fileName, const QString& key) {
     sqlite3_close(db);
 }
 
-int Database::Execute(const QString& sql) { return Prepare(sql).Exec(); }
+int Database::Execute(const QString& sql) {
+    return Prepare(sql).Exec();
+}
 
 Statement Database::Prepare(const QString& sql) {
     if (!FDb)
@@ -371,7 +524,9 @@ Statement Database::Prepare(const QString& sql) {
     return Statement(this, stmt, sql);
 }
 
-qint64 Database::LastInsertId() const { return FDb ? sqlite3_last_insert_rowid(FDb) : 0; }
+qint64 Database::LastInsertId() const {
+    return FDb ? sqlite3_last_insert_rowid(FDb) : 0;
+}
 
 ChangeCounters Database::Changes() {
     Statement version = Prepare(QStringLiteral("PRAGMA data_version"));
@@ -379,7 +534,9 @@ ChangeCounters Database::Changes() {
     return ChangeCounters{FOpenSerial, sqlite3_total_changes(FDb), version.Int64(0)};
 }
 
-bool Database::InTransaction() const { return FDb && sqlite3_get_autocommit(FDb) == 0; }
+bool Database::InTransaction() const {
+    return FDb && sqlite3_get_autocommit(FDb) == 0;
+}
 
 QString Database::QuoteIdentifier(const QString& name) {
     QString quoted = name;
@@ -389,8 +546,8 @@ QString Database::QuoteIdentifier(const QString& name) {
 
 QStringList Database::TableNames() {
     QStringList names;
-    Statement st = Prepare(QStringLiteral(
-        "SELECT name FROM sqlite_master WHERE type = 'table' AND name NOT LIKE 'sqlite\\_%' ESCAPE '\\' ORDER BY rowid"));
+    Statement st = Prepare(QStringLiteral("SELECT name FROM sqlite_master WHERE type = 'table' AND name NOT LIKE "
+                                          "'sqlite\\_%' ESCAPE '\\' ORDER BY rowid"));
     while (st.Step())
         names << st.Text(0);
     return names;
@@ -430,6 +587,7 @@ std::vector<IndexInfo> Database::Indexes(const QString& table) {
         IndexInfo index;
         index.name = list.Text(1);
         index.unique = list.Int(2) != 0;
+        index.partial = list.ColumnCount() > 4 && list.Int(4) != 0;
         indexes.push_back(std::move(index));
     }
     for (IndexInfo& index : indexes) {
@@ -480,7 +638,9 @@ void Database::Rekey(const QString& newKey) {
 // ---------------------------------------------------------------------------------------------
 // TransactionGuard
 
-TransactionGuard::TransactionGuard(Database& db) : FDb(db) { FDb.Execute(QStringLiteral("BEGIN IMMEDIATE")); }
+TransactionGuard::TransactionGuard(Database& db) : FDb(db) {
+    FDb.BeginWrite();
+}
 
 TransactionGuard::~TransactionGuard() {
     if (!FDone && FDb.Handle())

@@ -10,6 +10,7 @@
 #include <QStringList>
 #include <QVariant>
 
+#include <functional>
 #include <memory>
 #include <stdexcept>
 #include <vector>
@@ -21,7 +22,10 @@ namespace store {
 
 class DbError : public std::runtime_error {
 public:
-    enum class Kind { Engine, PasswordFailed, NotADatabase, Busy };
+    // PasswordFailed: an encrypted file opened without its key or with a wrong one (the message says
+    // which). NotADatabase: not a database, or a damaged one. FileReplaced: another program put a new
+    // file at the path (a password change or restore) after this connection opened the old one.
+    enum class Kind { Engine, PasswordFailed, NotADatabase, Busy, FileReplaced };
 
     DbError(Kind kind, int code, const QString& message);
 
@@ -46,8 +50,9 @@ struct ColumnInfo {
 
 struct IndexInfo {
     QString name;
-    QStringList columns;
+    QStringList columns; // an empty name stands for an expression
     bool unique = false;
+    bool partial = false; // has a WHERE clause
 };
 
 class Database;
@@ -132,18 +137,46 @@ public:
     Database& operator=(const Database&) = delete;
 
     // Opens an existing file. An empty key opens it as a plain database. The key is checked at once
-    // by reading the file's catalog, so a wrong password throws DbError with IsPasswordFailed().
-    // A file that is not a database (or is empty) throws NotADatabase and is never written to.
-    void Open(const QString& fileName, const QString& key);
+    // by reading the file's catalog, so a missing or wrong password throws DbError with
+    // IsPasswordFailed(). A file that is not a database, is empty or damaged throws NotADatabase and
+    // is never written to. A read-only connection never writes to the file.
+    void Open(const QString& fileName, const QString& key, bool readOnly = false);
     void Close();
     bool IsOpen() const { return FDb != nullptr; }
     const QString& FileName() const { return FFileName; }
 
-    // Creates a new database file with no tables, encrypted when key is not empty. Fails when the
-    // file exists already.
+    // Creates a new database file with no tables, encrypted when key is not empty, readable by its
+    // owner only, and stamped as a budget file (kApplicationId, kFormatVersion). Fails when the file
+    // exists already.
     static void CreateEmpty(const QString& fileName, const QString& key = QString());
     // Quick look at a file's first bytes: true for a plain (unencrypted) SQLite database.
     static bool LooksLikePlainDatabase(const QString& fileName);
+
+    // PRAGMA application_id of every budget file ("QFDB") and the PRAGMA user_version it is stamped with.
+    static constexpr qint32 kApplicationId = 0x51464442;
+    static constexpr qint32 kFormatVersion = 1;
+
+    // How long a statement waits for another connection's lock before it fails with Busy.
+    static constexpr int kBusyTimeout = 3000; // milliseconds, set at every open
+    void SetBusyTimeout(int milliseconds);
+
+    // True when the path no longer leads to the file this connection has open (another program
+    // renamed a new file over it or removed it). Writing to the old file would be lost.
+    bool IsReplaced();
+    // Throws FileReplaced when IsReplaced().
+    void CheckNotReplaced();
+    // Begins a write transaction: takes the file's write lock at once (BEGIN IMMEDIATE), then makes
+    // sure the path still leads to the open file, so that nothing is written to a file another
+    // program has replaced; throws FileReplaced (nothing begun) when it does not.
+    void BeginWrite();
+    // Rewrites the open file in place, packed tight (VACUUM), under the engine's own exclusive lock:
+    // a write of another connection lands either before or after it, never in between.
+    void Vacuum();
+    // Streams the bytes of the open file, as they are on disk, to sink. Call it inside BeginWrite():
+    // with the write lock held no other connection can change the file, so the bytes are one whole,
+    // committed state. The file's own handle is read, so no second descriptor is opened (closing one
+    // would drop this process's locks on the file).
+    void ReadFileBytes(const std::function<void(const char*, qint64)>& sink);
 
     int Execute(const QString& sql);
     Statement Prepare(const QString& sql);
@@ -173,9 +206,11 @@ private:
     sqlite3* FDb = nullptr;
     QString FFileName;
     quint64 FOpenSerial = 0;
+    quint64 FDevice = 0; // of the path when it was opened
 };
 
-// Begins in its constructor, rolls back in its destructor unless Commit() was called.
+// Begins a write transaction in its constructor (Database::BeginWrite: the write lock is taken and the
+// file checked at once), rolls back in its destructor unless Commit() was called.
 class TransactionGuard {
 public:
     explicit TransactionGuard(Database& db);

@@ -6,48 +6,102 @@ namespace store {
 
 namespace {
 
-// A SAVEPOINT works both inside and outside a transaction, so a table rebuild can run on its own
-// or as part of a whole check.
-class Savepoint {
+// Changes that belong together: a write transaction of their own (the write lock taken and the
+// file checked at once), or a savepoint inside the caller's transaction, so a table rebuild can run
+// on its own or as part of a whole check.
+class WriteScope {
 public:
-    Savepoint(Database& db, const char* name) : FDb(db), FName(QString::fromLatin1(name)) {
-        FDb.Execute(QStringLiteral("SAVEPOINT ") + FName);
+    WriteScope(Database& db, const char* name) : FDb(db), FName(QString::fromLatin1(name)) {
+        FNested = FDb.InTransaction();
+        if (FNested)
+            FDb.Execute(QStringLiteral("SAVEPOINT ") + FName);
+        else
+            FDb.BeginWrite();
     }
-    ~Savepoint() {
+    ~WriteScope() {
         if (FDone)
             return;
         try {
-            FDb.Execute(QStringLiteral("ROLLBACK TO ") + FName);
-            FDb.Execute(QStringLiteral("RELEASE ") + FName);
+            if (FNested) {
+                FDb.Execute(QStringLiteral("ROLLBACK TO ") + FName);
+                FDb.Execute(QStringLiteral("RELEASE ") + FName);
+            } else {
+                FDb.Execute(QStringLiteral("ROLLBACK"));
+            }
         } catch (const DbError&) {
             // The engine already rolled back on its own (a full disk, a lost file); nothing to undo.
         }
     }
-    Savepoint(const Savepoint&) = delete;
-    Savepoint& operator=(const Savepoint&) = delete;
+    WriteScope(const WriteScope&) = delete;
+    WriteScope& operator=(const WriteScope&) = delete;
     void Release() {
-        FDb.Execute(QStringLiteral("RELEASE ") + FName);
+        FDb.Execute(FNested ? QStringLiteral("RELEASE ") + FName : QStringLiteral("COMMIT"));
         FDone = true;
     }
 
 private:
     Database& FDb;
     QString FName;
+    bool FNested = false;
     bool FDone = false;
 };
 
-QString LiveColumnClause(const ColumnInfo& c, bool inlinePrimaryKey) {
-    QString clause = Database::QuoteIdentifier(c.name);
-    if (!c.declaredType.isEmpty())
-        clause += QLatin1Char(' ') + c.declaredType;
-    if (c.primaryKey && inlinePrimaryKey)
-        clause += c.autoIncrement ? QStringLiteral(" PRIMARY KEY AUTOINCREMENT") : QStringLiteral(" PRIMARY KEY");
-    return clause;
+// The application schema, for a rebuild asked for outside a check.
+const TSchema& ApplicationSchema() {
+    static const TApplicationSchema schema;
+    return schema;
+}
+
+bool HasTableWithKey(Database& db, const QStringList& tables, const QString& table, const QString& key) {
+    if (!tables.contains(table, Qt::CaseInsensitive))
+        return false;
+    for (const ColumnInfo& c : db.Columns(table))
+        if (c.name.compare(key, Qt::CaseInsensitive) == 0)
+            return true;
+    return false;
+}
+
+qint64 PragmaValue(Database& db, const char* pragma) {
+    Statement st = db.Prepare(QStringLiteral("PRAGMA main.") + QString::fromLatin1(pragma));
+    return st.Step() ? st.Int64(0) : 0;
 }
 
 } // namespace
 
-int TSqliteDBSchema::Execute(const QString& sql) { return FConnection.Execute(sql); }
+TBudgetFileKind ClassifyBudgetFile(Database& db) {
+    const qint64 applicationId = PragmaValue(db, "application_id");
+    if (applicationId == Database::kApplicationId)
+        return TBudgetFileKind::Stamped;
+    if (applicationId != 0)
+        return TBudgetFileKind::Foreign;
+    const QStringList tables = db.TableNames();
+    if (tables.isEmpty())
+        return TBudgetFileKind::EmptyDatabase;
+    // The three tables every budget file has had, each with its key.
+    if (HasTableWithKey(db, tables, QStringLiteral("categories"), QStringLiteral("catid")) &&
+        HasTableWithKey(db, tables, QStringLiteral("schedule"), QStringLiteral("atid")) &&
+        HasTableWithKey(db, tables, QStringLiteral("transactions"), QStringLiteral("tid")))
+        return TBudgetFileKind::Unstamped;
+    return TBudgetFileKind::Foreign;
+}
+
+void StampBudgetFile(Database& db) {
+    const bool applicationId = PragmaValue(db, "application_id") == Database::kApplicationId;
+    const bool version = PragmaValue(db, "user_version") >= Database::kFormatVersion;
+    if (applicationId && version)
+        return;
+    WriteScope scope(db, "qf_stamp");
+    // PRAGMA takes no parameters; both numbers are the program's own constants.
+    if (!applicationId)
+        db.Execute(QStringLiteral("PRAGMA main.application_id = %1").arg(Database::kApplicationId));
+    if (!version)
+        db.Execute(QStringLiteral("PRAGMA main.user_version = %1").arg(Database::kFormatVersion));
+    scope.Release();
+}
+
+int TSqliteDBSchema::Execute(const QString& sql) {
+    return FConnection.Execute(sql);
+}
 
 void TSqliteDBSchema::GetTableNames(QStringList& list) {
     list.clear();
@@ -91,16 +145,16 @@ TColumnType TSqliteDBSchema::GetFieldType(const ColumnInfo& column) {
     if (column.autoIncrement)
         return ctAutoNumber;
     const QString type = column.declaredType.section(QLatin1Char('('), 0, 0).trimmed().toUpper();
-    static const QStringList texts = {QStringLiteral("TEXT"),     QStringLiteral("CHAR"),  QStringLiteral("VARCHAR"),
-                                      QStringLiteral("NCHAR"),    QStringLiteral("NVARCHAR"),
-                                      QStringLiteral("CHARACTER"), QStringLiteral("CLOB"), QStringLiteral("MEMO")};
-    static const QStringList smallInts = {QStringLiteral("TINYINT"), QStringLiteral("SMALLINT"),
-                                          QStringLiteral("BYTE"), QStringLiteral("SHORT")};
+    static const QStringList texts = {QStringLiteral("TEXT"),  QStringLiteral("CHAR"),     QStringLiteral("VARCHAR"),
+                                      QStringLiteral("NCHAR"), QStringLiteral("NVARCHAR"), QStringLiteral("CHARACTER"),
+                                      QStringLiteral("CLOB"),  QStringLiteral("MEMO")};
+    static const QStringList smallInts = {QStringLiteral("TINYINT"), QStringLiteral("SMALLINT"), QStringLiteral("BYTE"),
+                                          QStringLiteral("SHORT")};
     static const QStringList longInts = {QStringLiteral("INTEGER"), QStringLiteral("INT"), QStringLiteral("LONG"),
                                          QStringLiteral("BIGINT")};
-    static const QStringList floats = {QStringLiteral("FLOAT"),   QStringLiteral("DOUBLE"), QStringLiteral("REAL"),
-                                       QStringLiteral("MONEY"),   QStringLiteral("CURRENCY"),
-                                       QStringLiteral("DECIMAL"), QStringLiteral("NUMERIC")};
+    static const QStringList floats = {QStringLiteral("FLOAT"),  QStringLiteral("DOUBLE"),   QStringLiteral("REAL"),
+                                       QStringLiteral("MONEY"),  QStringLiteral("CURRENCY"), QStringLiteral("DECIMAL"),
+                                       QStringLiteral("NUMERIC")};
     static const QStringList dates = {QStringLiteral("DATETIME"), QStringLiteral("DATE"), QStringLiteral("TIME")};
     if (texts.contains(type))
         return ctString;
@@ -116,6 +170,10 @@ TColumnType TSqliteDBSchema::GetFieldType(const ColumnInfo& column) {
 }
 
 QString TSqliteDBSchema::GetFieldClause(const TFieldDescription& aFieldDesc) {
+    return aFieldDesc.Name + QLatin1Char(' ') + GetTypeClause(aFieldDesc);
+}
+
+QString TSqliteDBSchema::GetTypeClause(const TFieldDescription& aFieldDesc) {
     QString clause;
     switch (aFieldDesc.FieldType) {
     case ctAutoNumber:
@@ -144,14 +202,16 @@ QString TSqliteDBSchema::GetFieldClause(const TFieldDescription& aFieldDesc) {
         clause = QStringLiteral("TEXT(10)");
         break;
     }
-    return aFieldDesc.Name + QLatin1Char(' ') + clause;
+    return clause;
 }
 
 QString TSqliteDBSchema::GetIndexClause(const TIndexDescription& aIndexDesc) {
     return aIndexDesc.Name + QStringLiteral(" (") + aIndexDesc.Definition + QLatin1Char(')');
 }
 
-QString TSqliteDBSchema::GetIndexExpression(const QStringList& Fields) { return Fields.join(QLatin1Char(',')).toLower(); }
+QString TSqliteDBSchema::GetIndexExpression(const QStringList& Fields) {
+    return Fields.join(QLatin1Char(',')).toLower();
+}
 
 bool TSqliteDBSchema::CreateTable(const TTableStructure& t) {
     if (t.Fields.Count() == 0)
@@ -177,7 +237,7 @@ void TSqliteDBSchema::AddDBField(const QString& aTableName, const TFieldDescript
 }
 
 void TSqliteDBSchema::AdjustDBField(const QString& aTableName, const TFieldDescription& fd) {
-    Savepoint savepoint(FConnection, "qf_adjust_field");
+    WriteScope scope(FConnection, "qf_adjust_field");
 
     QString table = aTableName; // the live spelling
     {
@@ -188,18 +248,14 @@ void TSqliteDBSchema::AdjustDBField(const QString& aTableName, const TFieldDescr
             throw DbError(DbError::Kind::Engine, 1, QStringLiteral("no such table: %1").arg(aTableName));
         table = st.Text(0);
     }
+    const TTableStructure* model = (FSchema ? *FSchema : ApplicationSchema()).Tables().Find(aTableName);
     const std::vector<ColumnInfo> columns = FConnection.Columns(table);
+    // Indexes are made again from their names and columns as the engine lists them, never from
+    // SQL text kept in the file. One on an expression or with a WHERE clause cannot be written
+    // that way; it is not part of any schema of ours and goes with the old table.
+    std::vector<IndexInfo> indexes = FConnection.Indexes(table);
+    std::erase_if(indexes, [](const IndexInfo& i) { return i.partial || i.columns.contains(QString()); });
 
-    // The index statements are kept as the engine stored them, so unique and partial indexes come
-    // back exactly as they were.
-    QStringList indexSql;
-    {
-        Statement st = FConnection.Prepare(QStringLiteral(
-            "SELECT sql FROM sqlite_master WHERE type = 'index' AND tbl_name = :name AND sql IS NOT NULL"));
-        st.Bind(":name", table);
-        while (st.Step())
-            indexSql << st.Text(0);
-    }
     std::optional<qint64> sequence;
     {
         Statement st = FConnection.Prepare(
@@ -212,28 +268,18 @@ void TSqliteDBSchema::AdjustDBField(const QString& aTableName, const TFieldDescr
         }
     }
 
-    int primaryKeys = 0;
-    for (const ColumnInfo& c : columns)
-        primaryKeys += c.primaryKey ? 1 : 0;
-    const bool adjustingKey = fd.FieldType == ctAutoNumber;
+    // Every column keeps its place and its values; its declaration comes from the model.
     QStringList clauses;
     QStringList names;
-    QStringList keyNames;
     for (const ColumnInfo& c : columns) {
         names << Database::QuoteIdentifier(c.name);
-        if (c.name.compare(fd.Name, Qt::CaseInsensitive) == 0) {
-            clauses << GetFieldClause(fd);
-            continue;
-        }
-        ColumnInfo kept = c;
-        if (adjustingKey)
-            kept.primaryKey = false; // the adjusted column becomes the key
-        clauses << LiveColumnClause(kept, primaryKeys == 1);
-        if (kept.primaryKey)
-            keyNames << Database::QuoteIdentifier(c.name);
+        const TFieldDescription* required =
+            c.name.compare(fd.Name, Qt::CaseInsensitive) == 0 ? &fd : (model ? model->Fields.Find(c.name) : nullptr);
+        if (required)
+            clauses << Database::QuoteIdentifier(c.name) + QLatin1Char(' ') + GetTypeClause(*required);
+        else
+            clauses << Database::QuoteIdentifier(c.name);
     }
-    if (primaryKeys > 1 && !keyNames.isEmpty())
-        clauses << QStringLiteral("PRIMARY KEY (") + keyNames.join(QLatin1Char(',')) + QLatin1Char(')');
 
     const QString quoted = Database::QuoteIdentifier(table);
     const QString rebuilt = Database::QuoteIdentifier(QStringLiteral("qf_rebuild_") + table);
@@ -244,13 +290,19 @@ void TSqliteDBSchema::AdjustDBField(const QString& aTableName, const TFieldDescr
             columnList + QStringLiteral(" FROM ") + quoted);
     Execute(QStringLiteral("DROP TABLE ") + quoted);
     Execute(QStringLiteral("ALTER TABLE ") + rebuilt + QStringLiteral(" RENAME TO ") + quoted);
-    for (const QString& sql : indexSql)
-        Execute(sql);
+    for (const IndexInfo& index : indexes) {
+        QStringList indexColumns;
+        for (const QString& column : index.columns)
+            indexColumns << Database::QuoteIdentifier(column);
+        Execute((index.unique ? QStringLiteral("CREATE UNIQUE INDEX ") : QStringLiteral("CREATE INDEX ")) +
+                Database::QuoteIdentifier(index.name) + QStringLiteral(" ON ") + quoted + QStringLiteral(" (") +
+                indexColumns.join(QLatin1Char(',')) + QLatin1Char(')'));
+    }
     // Keys are never reused: the counter goes on from where the old table left it, not from the
     // highest key that happens to remain.
     if (sequence) {
-        Statement st = FConnection.Prepare(
-            QStringLiteral("UPDATE sqlite_sequence SET seq = MAX(seq, :seq) WHERE name = :name"));
+        Statement st =
+            FConnection.Prepare(QStringLiteral("UPDATE sqlite_sequence SET seq = MAX(seq, :seq) WHERE name = :name"));
         st.Bind(":seq", *sequence).Bind(":name", table);
         if (st.Exec() == 0) {
             Statement insert =
@@ -259,7 +311,7 @@ void TSqliteDBSchema::AdjustDBField(const QString& aTableName, const TFieldDescr
             insert.Exec();
         }
     }
-    savepoint.Release();
+    scope.Release();
 }
 
 void TSqliteDBSchema::DropDBIndex(const QString& aTableName, const QString& aIndexName) {
@@ -277,53 +329,92 @@ void TSqliteDBSchema::AddDBIndex(const QString& aTableName, const TIndexDescript
             // Creating it below reports what matters.
         }
     }
+    // An index of this name on another table holds the name the schema needs; it is no index of
+    // ours, and an index holds no data of its own.
+    {
+        QStringList others;
+        Statement st = FConnection.Prepare(
+            QStringLiteral("SELECT name FROM sqlite_master WHERE type = 'index' AND name = :name COLLATE NOCASE "
+                           "AND tbl_name <> :table COLLATE NOCASE AND sql IS NOT NULL"));
+        st.Bind(":name", id.Name).Bind(":table", aTableName);
+        while (st.Step())
+            others << st.Text(0);
+        for (const QString& other : others)
+            Execute(QStringLiteral("DROP INDEX ") + Database::QuoteIdentifier(other));
+    }
     Execute(QStringLiteral("CREATE INDEX ") + id.Name + QStringLiteral(" ON ") + aTableName + QStringLiteral(" (") +
             id.Definition + QLatin1Char(')'));
 }
 
-void TSqliteDBSchema::PerformCheck(const TSchema& Schema) {
+bool TSqliteDBSchema::NeedsChanges(const TSchema& Schema, const TTableStructures& live) const {
+    for (const auto& required : Schema.Tables()) {
+        const TTableStructure* table = live.Find(required->Name);
+        if (!table)
+            return true;
+        for (const auto& fd : required->Fields) {
+            const TFieldDescription* liveField = table->Fields.Find(fd->Name);
+            if (!liveField || liveField->FieldType != fd->FieldType ||
+                (fd->FieldType == ctString && liveField->Size != fd->Size))
+                return true;
+        }
+        for (const auto& id : required->Indexes) {
+            const TIndexDescription* liveIndex = table->Indexes.Find(id->Name);
+            if (!liveIndex || liveIndex->Definition != id->Definition)
+                return true;
+        }
+    }
+    return false;
+}
+
+bool TSqliteDBSchema::IsUpToDate(const TSchema& Schema) {
     TTableStructures live;
     GetTableStructures(live);
+    return !NeedsChanges(Schema, live);
+}
 
-    // An up-to-date file costs only the reads above. Changes run under one savepoint, so a failing
-    // upgrade leaves the file as it was.
-    std::optional<Savepoint> savepoint;
-    auto change = [&] {
-        if (!savepoint)
-            savepoint.emplace(FConnection, "qf_schema_check");
-    };
-
+void TSqliteDBSchema::ApplyChanges(const TSchema& Schema, const TTableStructures& live) {
     for (const auto& required : Schema.Tables()) {
         const TTableStructure* table = live.Find(required->Name);
         if (!table) {
-            change();
             CreateTable(*required);
             continue;
         }
         for (const auto& fd : required->Fields) {
             const TFieldDescription* liveField = table->Fields.Find(fd->Name);
-            if (!liveField) {
-                change();
+            if (!liveField)
                 AddDBField(required->Name, *fd);
-            } else if (liveField->FieldType != fd->FieldType ||
-                       (fd->FieldType == ctString && liveField->Size != fd->Size)) {
-                change();
+            else if (liveField->FieldType != fd->FieldType ||
+                     (fd->FieldType == ctString && liveField->Size != fd->Size))
                 AdjustDBField(required->Name, *fd);
-            }
         }
         for (const auto& id : required->Indexes) {
             const TIndexDescription* liveIndex = table->Indexes.Find(id->Name);
-            if (!liveIndex) {
-                change();
+            if (!liveIndex)
                 AddDBIndex(required->Name, *id, false);
-            } else if (liveIndex->Definition != id->Definition) {
-                change();
+            else if (liveIndex->Definition != id->Definition)
                 AddDBIndex(required->Name, *id, true);
-            }
         }
     }
-    if (savepoint)
-        savepoint->Release();
+}
+
+void TSqliteDBSchema::PerformCheck(const TSchema& Schema) {
+    TTableStructures live;
+    GetTableStructures(live);
+    // An up-to-date file costs only the reads above.
+    if (!NeedsChanges(Schema, live))
+        return;
+    WriteScope scope(FConnection, "qf_schema_check");
+    // Another program may have brought the file up to date while this one waited for the lock.
+    GetTableStructures(live);
+    const TSchema* previous = FSchema;
+    FSchema = &Schema;
+    struct Restore {
+        const TSchema*& field;
+        const TSchema* value;
+        ~Restore() { field = value; }
+    } restore{FSchema, previous};
+    ApplyChanges(Schema, live);
+    scope.Release();
 }
 
 } // namespace store

@@ -10,6 +10,7 @@
 #include <QApplication>
 #include <QDesktopServices>
 #include <QFileDialog>
+#include <QProgressDialog>
 #include <QUrl>
 
 TGuiTdmHost::TGuiTdmHost() : FPreviousPrompt(CurrentUserPrompt()) {
@@ -18,6 +19,7 @@ TGuiTdmHost::TGuiTdmHost() : FPreviousPrompt(CurrentUserPrompt()) {
 }
 
 TGuiTdmHost::~TGuiTdmHost() {
+    delete FProgress;
     SetUrlOpener(nullptr);
     SetUserPrompt(FPreviousPrompt);
 }
@@ -29,6 +31,11 @@ QWidget* TGuiTdmHost::DialogParent() {
 }
 
 int TGuiTdmHost::MessageBox(const QString& text, int flags, const QString& caption) {
+    // A prompt installed after this host (a scripted one, say) answers in its place, so the data
+    // module's questions and the windows' own reach the user by one route.
+    IUserPrompt* installed = CurrentUserPrompt();
+    if (installed != this)
+        return installed->MessageBox(text, flags, caption);
     return ExecMessageBox(DialogParent(), text, flags, caption);
 }
 
@@ -51,6 +58,27 @@ int TGuiTdmHost::AskBudgetFile(Tdm& dm, TBudgetFile& aBudgetFile, QString& backu
 bool TGuiTdmHost::RunInitialCategorySetup(Tdm&, const std::function<bool(const QString&)>& exists,
                                           const std::function<int(TCategory&)>& add) {
     return TfmInitialSetup::GetInitialCategories(add, exists, DialogParent());
+}
+
+bool TGuiTdmHost::ReportProgress(const QString& what, int done, int total) {
+    if (done >= total) {
+        delete FProgress;
+        return true;
+    }
+    if (!FProgress) {
+        FProgress =
+            new QProgressDialog(what, QApplication::translate("QProgressDialog", "Cancel"), 0, total, DialogParent());
+        FProgress->setWindowModality(Qt::ApplicationModal);
+        FProgress->setAutoClose(false);
+        FProgress->setAutoReset(false);
+        FProgress->setMinimumDuration(500);
+    }
+    FProgress->setLabelText(what);
+    FProgress->setMaximum(total);
+    // setValue on a modal dialog lets the dialog itself paint and take the Cancel click; input to
+    // every other window stays blocked while it is shown.
+    FProgress->setValue(done);
+    return !FProgress->wasCanceled();
 }
 
 bool OpenWithDesktop(const QString& target) {

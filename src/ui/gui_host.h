@@ -2,6 +2,9 @@
 
 #include "domain/data_module_host.h"
 
+#include <QPointer>
+
+class QProgressDialog;
 class QWidget;
 
 // Answers the data module's questions with the program's dialogs and message boxes. While it lives
@@ -21,12 +24,16 @@ public:
     int AskBudgetFile(Tdm& dm, TBudgetFile& aBudgetFile, QString& backup, int dialogType) override;
     bool RunInitialCategorySetup(Tdm& dm, const std::function<bool(const QString&)>& exists,
                                  const std::function<int(TCategory&)>& add) override;
+    // A modal progress dialog with a Cancel button while long work runs; it closes when done
+    // reaches total. The modal dialog keeps every other window from taking input meanwhile.
+    bool ReportProgress(const QString& what, int done, int total) override;
 
     // The window that owns the dialogs: the active modal dialog or window, else none.
     static QWidget* DialogParent();
 
 private:
     IUserPrompt* FPreviousPrompt;
+    QPointer<QProgressDialog> FProgress;
 };
 
 // Opens target (a web address or a file) with the desktop's default program.

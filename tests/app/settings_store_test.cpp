@@ -54,9 +54,9 @@ TEST(SettingsStore, BooleanSpellingsAndGarbageFallBackToDefaults) {
         const char* key;
         bool def;
         bool expected;
-    } cases[] = {{"a", false, true},  {"b", false, true},  {"c", false, true}, {"d", true, false},
-                 {"e", true, false},  {"f", true, false},  {"g", true, true},  {"g", false, false},
-                 {"missing", true, true}};
+    } cases[] = {{"a", false, true}, {"b", false, true},  {"c", false, true},
+                 {"d", true, false}, {"e", true, false},  {"f", true, false},
+                 {"g", true, true},  {"g", false, false}, {"missing", true, true}};
     for (const auto& c : cases)
         EXPECT_EQ(s.ReadBoolean(QString::fromLatin1(c.key), c.def), c.expected) << c.key;
     EXPECT_EQ(s.ReadInteger(QStringLiteral("launches"), 0), 0);
@@ -85,7 +85,8 @@ TEST(SettingsStore, ListsUseCountAndItems) {
     QTemporaryDir dir;
     const QString name = dir.filePath(QStringLiteral("s.ini"));
     TSettingsStore s(name);
-    s.WriteList(QStringLiteral("Backup\\HistoryList\\A"), {QStringLiteral("one"), QStringLiteral("two"), QStringLiteral("three")});
+    s.WriteList(QStringLiteral("Backup\\HistoryList\\A"),
+                {QStringLiteral("one"), QStringLiteral("two"), QStringLiteral("three")});
     s.WriteList(QStringLiteral("Backup\\HistoryList\\A"), {QStringLiteral("two"), QStringLiteral("three")});
     TSettingsStore again(name);
     EXPECT_EQ(again.ReadList(QStringLiteral("Backup\\HistoryList\\A")),
@@ -107,4 +108,36 @@ TEST(SettingsStore, DeletedValueIsGoneAndUnwritableFileIsReported) {
         EXPECT_FALSE(blocked.LastError().isEmpty());
     }
     QFile::setPermissions(dir.path(), QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
+}
+
+// Blanks around "=" are not part of a key or a value ("DB = /path/mine.qfdb" named a file with a
+// leading blank, which then opened as a new empty budget); quotes keep blanks a value really has.
+TEST(SettingsStore, BlanksAroundKeysAndValuesAreNotPartOfThem) {
+    const struct {
+        QByteArray line;
+        QString key;
+        QString value;
+    } cases[] = {
+        {"DB = /path/mine.qfdb", QStringLiteral("DB"), QStringLiteral("/path/mine.qfdb")},
+        {"  launches\t=\t7  ", QStringLiteral("launches"), QStringLiteral("7")},
+        {"language=en", QStringLiteral("language"), QStringLiteral("en")},
+        {"x = \" kept blanks \"", QStringLiteral("x"), QStringLiteral(" kept blanks ")},
+        {"y = 'single'", QStringLiteral("y"), QStringLiteral("single")},
+        {"z = a \"quoted\" word", QStringLiteral("z"), QStringLiteral("a \"quoted\" word")},
+        {"empty =   ", QStringLiteral("empty"), QString()},
+    };
+    QTemporaryDir dir;
+    for (const auto& c : cases) {
+        const QString name = WriteFile(dir, "[DM]\n" + c.line + "\n");
+        TSettingsStore store(name);
+        EXPECT_TRUE(store.ValueExists(c.key)) << c.line.constData();
+        EXPECT_EQ(store.ReadString(c.key, QStringLiteral("default")), c.value) << c.line.constData();
+    }
+    // Written and read back, a value keeps what it is.
+    const QString name = dir.filePath(QStringLiteral("round.ini"));
+    for (const QString& value : {QStringLiteral(" leading"), QStringLiteral("trailing "), QStringLiteral("\"quoted\""),
+                                 QStringLiteral("plain value"), QString()}) {
+        TSettingsStore(name).WriteString(QStringLiteral("v"), value);
+        EXPECT_EQ(TSettingsStore(name).ReadString(QStringLiteral("v")), value) << value.toStdString();
+    }
 }

@@ -92,6 +92,18 @@ TEST_F(CliImport, DryRunListsEveryRowAndStoresNothing) {
     EXPECT_EQ(again.count(QStringLiteral(",skipped,")), 1) << again.toStdString();
 }
 
+// An OFX file written with decimal commas is read a second time once its amounts show the mark.
+// The import stores rows as they come, so what the first reading stored ("-5" reads the same either
+// way) is rolled back: every row is stored once, with the amount the file means.
+TEST_F(CliImport, OfxReadAgainWithDecimalCommasStoresEachRowOnce) {
+    EXPECT_EQ(Import("comma.ofx", "--csv").out, QStringLiteral("new,duplicate,uncategorised,skipped\n3,0,3,0\n"));
+    const QString listed = Listed();
+    EXPECT_EQ(listed.count(u'\n'), 4) << listed.toStdString();
+    EXPECT_TRUE(listed.contains(QStringLiteral(",2024-03-02,,Bakery,0.00,5.00,"))) << listed.toStdString();
+    EXPECT_TRUE(listed.contains(QStringLiteral(",2024-03-03,,Kiosk,0.00,12.50,"))) << listed.toStdString();
+    EXPECT_TRUE(listed.contains(QStringLiteral(",2024-03-05,,Salary,1000.25,0.00,"))) << listed.toStdString();
+}
+
 TEST_F(CliImport, CsvColumnsComeFromTheHeaderOrTheMapInTheChosenDateOrder) {
     // "groceries" names a category (any case); the notes then leave the category out.
     EXPECT_EQ(Import("statement.csv", "--dry-run --csv").out,
@@ -301,13 +313,13 @@ TEST_F(CliImport, ADryRunThatStopsPrintsNoRows) {
     EXPECT_EQ(stopped.code, 1);
     EXPECT_TRUE(stopped.out.isEmpty()) << stopped.out.toStdString();
     EXPECT_TRUE(stopped.err.contains(QStringLiteral("nothing was imported"))) << stopped.err.toStdString();
-    const QString listed = Import("huge.qif", "--date-order mdy --dry-run --csv --skip-unreadable").out;
-    EXPECT_EQ(listed.count(u'\n'), 5) << listed.toStdString();
-    EXPECT_EQ(listed.count(QStringLiteral(",refused,")), 2) << listed.toStdString();
+    const Result listed = Import("huge.qif", "--date-order mdy --dry-run --csv --skip-unreadable");
+    EXPECT_EQ(listed.out.count(u'\n'), 3) << listed.out.toStdString();
+    EXPECT_EQ(listed.err.count(QStringLiteral("(left out)")), 2) << listed.err.toStdString();
 }
 
-// A file of many refused rows names the first 200 of them, like the reader's own problems, and counts
-// them all.
+// A file of many unreadable rows names the first 200 of them and counts them all, in the refusal
+// and in the summary of an import that skips them.
 TEST_F(CliImport, ManyRefusedRowsAreCountedAndTheFirstOnesNamed) {
     QFile qif(home.filePath(QStringLiteral("many.qif")));
     ASSERT_TRUE(qif.open(QIODevice::WriteOnly));
@@ -319,8 +331,9 @@ TEST_F(CliImport, ManyRefusedRowsAreCountedAndTheFirstOnesNamed) {
     const Result stopped =
         Run({QStringLiteral("import"), qif.fileName(), QStringLiteral("--date-order"), QStringLiteral("mdy")});
     EXPECT_EQ(stopped.code, 1);
-    EXPECT_EQ(stopped.err.count(QStringLiteral(": transaction ")), 200) << stopped.err.toStdString();
-    EXPECT_TRUE(stopped.err.contains(QStringLiteral("5 further transaction(s) refused"))) << stopped.err.toStdString();
+    EXPECT_EQ(stopped.err.count(QStringLiteral("\"-1e30\" is no amount")), 200) << stopped.err.toStdString();
+    EXPECT_TRUE(stopped.err.contains(QStringLiteral("205 transaction(s) were left out in all")))
+        << stopped.err.toStdString();
     EXPECT_TRUE(stopped.err.contains(QStringLiteral("205 row(s) of"))) << stopped.err.toStdString();
     EXPECT_EQ(Listed(), QString::fromLatin1(kListHeader));
     const Result skipped = Run({QStringLiteral("import"), qif.fileName(), QStringLiteral("--date-order"),

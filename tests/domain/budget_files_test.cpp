@@ -4,14 +4,17 @@
 
 using namespace storetest;
 
-TEST_F(StoreTest, NewAliasWalksTheListOnce) {
+TEST_F(StoreTest, NewAliasIsNeverOneInUse) {
     const std::vector<std::pair<QStringList, QString>> cases = {
         {{}, QStringLiteral("My Finances")},
         {{QStringLiteral("My Finances")}, QStringLiteral("My Finances 2")},
-        // A single pass: "My Finances 2" is passed before the counter reaches it.
-        {{QStringLiteral("My Finances 2"), QStringLiteral("My Finances")}, QStringLiteral("My Finances 2")},
+        // Whatever the order of the list, the proposal is free.
+        {{QStringLiteral("My Finances 2"), QStringLiteral("My Finances")}, QStringLiteral("My Finances 3")},
         {{QStringLiteral("My Finances"), QStringLiteral("My Finances 2")}, QStringLiteral("My Finances 3")},
-        {{QStringLiteral("my finances")}, QStringLiteral("My Finances")}, // aliases compare with case
+        {{QStringLiteral("My Finances 3"), QStringLiteral("My Finances"), QStringLiteral("My Finances 2")},
+         QStringLiteral("My Finances 4")},
+        // Aliases name sections of the settings file, which compare without regard to case.
+        {{QStringLiteral("my finances")}, QStringLiteral("My Finances 2")},
         {{QStringLiteral("Other"), QStringLiteral("My Finances")}, QStringLiteral("My Finances 2")},
     };
     for (const auto& [aliases, expected] : cases) {
@@ -20,6 +23,36 @@ TEST_F(StoreTest, NewAliasWalksTheListOnce) {
             dm->AppendBudgetFile(std::make_unique<TBudgetFile>(QStringLiteral("/x/") + alias, alias));
         EXPECT_EQ(dm->GetNewBudgetAlias(), expected) << aliases.join(QLatin1Char('|')).toStdString();
     }
+}
+
+// An unlisted default met at start-up with "My Finances 2" and "My Finances" listed in that order
+// got "My Finances 2" a second time, and the two files shared one backup history.
+TEST_F(StoreTest, StartUpNeverRepeatsAnAliasAndARepeatedOneIsToldApart) {
+    {
+        TSettingsStore ini(this->ini);
+        ini.WriteInteger(QStringLiteral("DBFiles\\Count"), 3);
+        const QStringList aliases = {QStringLiteral("My Finances 2"), QStringLiteral("My Finances"),
+                                     QStringLiteral("my finances 2 ")};
+        for (int i = 0; i < 3; ++i) {
+            const QString name = Path(QStringLiteral("l%1.qfdb").arg(i));
+            MakeBudget(name, QString(), 1);
+            ini.WriteString(QStringLiteral("BudgetFile\\%1\\FileName").arg(i), name);
+            ini.WriteString(QStringLiteral("BudgetFile\\%1\\Alias").arg(i), aliases.at(i));
+        }
+        MakeBudget(Path(QStringLiteral("dflt.qfdb")), QString(), 1);
+        ini.WriteString(QStringLiteral("DB"), Path(QStringLiteral("dflt.qfdb")));
+    }
+    auto dm = MakeDm();
+    ASSERT_TRUE(dm->DataModuleCreate());
+    QStringList aliases;
+    for (const auto& entry : dm->BudgetFiles())
+        aliases << entry->Alias;
+    EXPECT_EQ(aliases, (QStringList{QStringLiteral("My Finances 2"), QStringLiteral("My Finances"),
+                                    QStringLiteral("my finances 2 2"), QStringLiteral("My Finances 3")}));
+    EXPECT_EQ(dm->CurrentBudgetFile()->Alias, QStringLiteral("My Finances 3"));
+    // The file dialog of the manager refuses an alias in use, in any case and with blanks around it.
+    EXPECT_TRUE(dm->IsBudgetFileAliasExists(QStringLiteral(" MY FINANCES "), dm->CurrentBudgetFile()));
+    EXPECT_FALSE(dm->IsBudgetFileAliasExists(QStringLiteral("My Finances 3"), dm->CurrentBudgetFile()));
 }
 
 TEST_F(StoreTest, NewFileNameSkipsTakenNumbers) {
@@ -31,7 +64,8 @@ TEST_F(StoreTest, NewFileNameSkipsTakenNumbers) {
     const std::vector<Case> cases = {
         {{}, false, QStringLiteral("quillfen.qfdb")},
         {{QStringLiteral("quillfen.qfdb")}, false, QStringLiteral("quillfen2.qfdb")},
-        {{QStringLiteral("quillfen.qfdb"), QStringLiteral("quillfen2.qfdb"), QStringLiteral("quillfen3.mdb")}, false,
+        {{QStringLiteral("quillfen.qfdb"), QStringLiteral("quillfen2.qfdb"), QStringLiteral("quillfen3.mdb")},
+         false,
          QStringLiteral("quillfen4.qfdb")},
         {{QStringLiteral("quillfen.mdb")}, false, QStringLiteral("quillfen2.qfdb")},
         {{QStringLiteral("quillfen.qfdb")}, true, QStringLiteral("quillfen.qfdb")},
@@ -42,7 +76,8 @@ TEST_F(StoreTest, NewFileNameSkipsTakenNumbers) {
         for (const QString& f : c.present)
             WriteFile(DataFolder() + f, "x");
         auto dm = MakeDm();
-        EXPECT_EQ(dm->GetNewBudgetFileName(c.grab), DataFolder() + c.expected) << c.present.join(QLatin1Char(' ')).toStdString();
+        EXPECT_EQ(dm->GetNewBudgetFileName(c.grab), DataFolder() + c.expected)
+            << c.present.join(QLatin1Char(' ')).toStdString();
     }
 }
 
@@ -54,10 +89,13 @@ TEST_F(StoreTest, ListIsReadAsStoredAndSurvivesGarbage) {
         QStringList expected;  // "file|alias"
     };
     const std::vector<Case> cases = {
-        {"empty_item_dropped", QStringLiteral("3"),
+        {"empty_item_dropped",
+         QStringLiteral("3"),
          {QStringLiteral("/a.qfdb"), QString(), QStringLiteral("/c.qfdb")},
          {QStringLiteral("/a.qfdb|A0"), QStringLiteral("/c.qfdb|A2")}},
-        {"count_smaller_hides_rest", QStringLiteral("1"), {QStringLiteral("/a.qfdb"), QStringLiteral("/b.qfdb")},
+        {"count_smaller_hides_rest",
+         QStringLiteral("1"),
+         {QStringLiteral("/a.qfdb"), QStringLiteral("/b.qfdb")},
          {QStringLiteral("/a.qfdb|A0")}},
         {"count_not_a_number", QStringLiteral("many"), {QStringLiteral("/a.qfdb")}, {}},
         {"count_negative", QStringLiteral("-4"), {QStringLiteral("/a.qfdb")}, {}},
@@ -77,7 +115,7 @@ TEST_F(StoreTest, ListIsReadAsStoredAndSurvivesGarbage) {
         auto dm = MakeDm();
         EXPECT_TRUE(dm->LoadBudgetFiles());
         QStringList got;
-        for (const auto& B : dm->BudgetFiles)
+        for (const auto& B : dm->BudgetFiles())
             got << B->FileName + QLatin1Char('|') + B->Alias;
         EXPECT_EQ(got, c.expected);
     }
@@ -87,7 +125,8 @@ TEST_F(StoreTest, ListRoundTripsWithDefaultAliasAndUtf8Limit) {
     const QString longName = QStringLiteral("/home/ü/") + QString(300, QChar(u'é')) + QStringLiteral(".qfdb");
     {
         auto dm = MakeDm();
-        dm->AppendBudgetFile(std::make_unique<TBudgetFile>(QStringLiteral("/b/Budget.qfdb"), QStringLiteral("Haushalt €")));
+        dm->AppendBudgetFile(
+            std::make_unique<TBudgetFile>(QStringLiteral("/b/Budget.qfdb"), QStringLiteral("Haushalt €")));
         dm->AppendBudgetFile(std::make_unique<TBudgetFile>(longName, QStringLiteral("Long")));
         EXPECT_TRUE(dm->SaveBudgetFiles());
     }
@@ -97,19 +136,21 @@ TEST_F(StoreTest, ListRoundTripsWithDefaultAliasAndUtf8Limit) {
     }
     auto dm = MakeDm();
     dm->LoadBudgetFiles();
-    ASSERT_EQ(dm->BudgetFiles.size(), 2u);
-    EXPECT_EQ(dm->BudgetFiles[0]->Alias, QStringLiteral("File0"));
-    EXPECT_EQ(dm->BudgetFiles[0]->FileName, QStringLiteral("/b/Budget.qfdb"));
-    const QByteArray stored = dm->BudgetFiles[1]->FileName.toUtf8();
+    ASSERT_EQ(dm->BudgetFiles().size(), 2u);
+    EXPECT_EQ(dm->BudgetFiles()[0]->Alias, QStringLiteral("File0"));
+    EXPECT_EQ(dm->BudgetFiles()[0]->FileName, QStringLiteral("/b/Budget.qfdb"));
+    const QByteArray stored = dm->BudgetFiles()[1]->FileName.toUtf8();
     EXPECT_LE(stored.size(), 254);
     EXPECT_GE(stored.size(), 253);
-    EXPECT_TRUE(longName.startsWith(dm->BudgetFiles[1]->FileName));
+    EXPECT_TRUE(longName.startsWith(dm->BudgetFiles()[1]->FileName));
 }
 
 TEST_F(StoreTest, LookUpsSkipAndCompareWithCase) {
     auto dm = MakeDm();
-    TBudgetFile* a = dm->AppendBudgetFile(std::make_unique<TBudgetFile>(QStringLiteral("/a.qfdb"), QStringLiteral("Home")));
-    TBudgetFile* b = dm->AppendBudgetFile(std::make_unique<TBudgetFile>(QStringLiteral("/b.qfdb"), QStringLiteral("Work")));
+    TBudgetFile* a =
+        dm->AppendBudgetFile(std::make_unique<TBudgetFile>(QStringLiteral("/a.qfdb"), QStringLiteral("Home")));
+    TBudgetFile* b =
+        dm->AppendBudgetFile(std::make_unique<TBudgetFile>(QStringLiteral("/b.qfdb"), QStringLiteral("Work")));
     EXPECT_EQ(dm->GetBudgetFileByAlias(QStringLiteral("Home")), a);
     EXPECT_EQ(dm->GetBudgetFileByAlias(QStringLiteral("home")), nullptr);
     EXPECT_EQ(dm->GetBudgetFileByAlias(QStringLiteral("Home"), a), nullptr);
@@ -117,6 +158,7 @@ TEST_F(StoreTest, LookUpsSkipAndCompareWithCase) {
     EXPECT_EQ(dm->GetBudgetFileByFileName(QStringLiteral("/B.qfdb")), nullptr);
     EXPECT_TRUE(dm->IsBudgetFileAliasExists(QStringLiteral("Work"), a));
     EXPECT_FALSE(dm->IsBudgetFileAliasExists(QStringLiteral("Work"), b));
+    EXPECT_TRUE(dm->IsBudgetFileAliasExists(QStringLiteral("work"), a)) << "aliases in use ignore case";
     EXPECT_TRUE(dm->IsBudgetFileFileNameExists(QStringLiteral("/a.qfdb"), nullptr));
 
     EXPECT_EQ(dm->GetDefaultBudgetFileName(), QString());
@@ -135,9 +177,9 @@ TEST_F(StoreTest, RemovingTheOpenEntryClosesTheFile) {
     dm->LoadDatabase();
     ASSERT_TRUE(dm->CheckConnection());
     dm->RemoveBudgetFile(B);
-    EXPECT_EQ(dm->CurrentBudgetFile, nullptr);
+    EXPECT_EQ(dm->CurrentBudgetFile(), nullptr);
     EXPECT_FALSE(dm->CheckConnection());
-    EXPECT_TRUE(dm->BudgetFiles.empty());
+    EXPECT_TRUE(dm->BudgetFiles().empty());
     EXPECT_TRUE(QFile::exists(Path(QStringLiteral("r.qfdb"))));
 }
 
@@ -146,9 +188,9 @@ TEST_F(StoreTest, ReloadingTheListKeepsTheCurrentEntry) {
     TBudgetFile* B = UseFile(*dm, Path(QStringLiteral("k.qfdb")));
     dm->SaveBudgetFiles();
     dm->LoadBudgetFiles();
-    ASSERT_NE(dm->CurrentBudgetFile, nullptr);
-    EXPECT_EQ(dm->CurrentBudgetFile->FileName, Path(QStringLiteral("k.qfdb")));
-    EXPECT_EQ(dm->BudgetFiles.size(), 1u);
+    ASSERT_NE(dm->CurrentBudgetFile(), nullptr);
+    EXPECT_EQ(dm->CurrentBudgetFile()->FileName, Path(QStringLiteral("k.qfdb")));
+    EXPECT_EQ(dm->BudgetFiles().size(), 1u);
     (void)B;
 }
 
@@ -162,10 +204,8 @@ TEST_F(StoreTest, AskForDatabaseCarriesOutTheChosenAction) {
         bool fileAfter;
     };
     const std::vector<Case> cases = {
-        {0, QStringLiteral("cancel.qfdb"), false, false},
-        {1, QStringLiteral("created.qfdb"), true, true},
-        {2, QStringLiteral("existing.qfdb"), true, true},
-        {2, QStringLiteral("absent.qfdb"), false, false},
+        {0, QStringLiteral("cancel.qfdb"), false, false}, {1, QStringLiteral("created.qfdb"), true, true},
+        {2, QStringLiteral("existing.qfdb"), true, true}, {2, QStringLiteral("absent.qfdb"), false, false},
         {3, QStringLiteral("restored.qfdb"), true, true},
     };
     auto dm = MakeDm();

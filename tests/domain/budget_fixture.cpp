@@ -3,9 +3,9 @@
 void BudgetTest::SetUp() {
     ASSERT_TRUE(dir.isValid());
     fileName = dir.filePath(QStringLiteral("budget.qfdb"));
-    dm = std::make_unique<Tdm>(nullptr, dir.filePath(QStringLiteral("quillfen.ini")));
+    dm = std::make_unique<Tdm>(&host, dir.filePath(QStringLiteral("quillfen.ini")));
     ASSERT_TRUE(dm->CreateDataBaseFile(fileName));
-    dm->CurrentBudgetFile = dm->AppendBudgetFile(std::make_unique<TBudgetFile>(fileName, QStringLiteral("test")));
+    dm->SetCurrentBudgetFile(dm->AppendBudgetFile(std::make_unique<TBudgetFile>(fileName, QStringLiteral("test"))));
     dm->LoadDatabase();
     ASSERT_TRUE(dm->CheckConnection());
     dm->LoadScheduleTypes();

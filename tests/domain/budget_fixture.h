@@ -1,6 +1,7 @@
 #pragma once
 
 #include "domain/data_module.h"
+#include "scripted_tdm_host.h"
 
 #include <QTemporaryDir>
 
@@ -24,5 +25,6 @@ protected:
 
     QTemporaryDir dir;
     QString fileName;
+    ScriptedTdmHost host; // answers the data module's questions from a script
     std::unique_ptr<Tdm> dm;
 };

@@ -39,9 +39,9 @@ public:
 } // namespace
 
 TEST_F(CategoriesTest, EmptyFileHasOnlyThePseudoEntries) {
-    EXPECT_TRUE(dm->Categories.isEmpty());
-    EXPECT_EQ(Names(dm->CategoriesExpense), QStringList({QStringLiteral("Unknown"), QStringLiteral("Add new...")}));
-    EXPECT_EQ(Names(dm->CategoriesIncome), QStringList({QStringLiteral("Unknown"), QStringLiteral("Add new...")}));
+    EXPECT_TRUE(dm->Categories().isEmpty());
+    EXPECT_EQ(Names(dm->CategoriesExpense()), QStringList({QStringLiteral("Unknown"), QStringLiteral("Add new...")}));
+    EXPECT_EQ(Names(dm->CategoriesIncome()), QStringList({QStringLiteral("Unknown"), QStringLiteral("Add new...")}));
     EXPECT_EQ(dm->GetCategoryId(1, 0), 0);
     EXPECT_EQ(dm->GetCategoryId(1, 1), -1);
     EXPECT_EQ(dm->GetCategoryId(1, 2), 0);
@@ -53,15 +53,15 @@ TEST_F(CategoriesTest, ListsAreSortedAndTypedAndGroupsAreDistinct) {
     AddCategory(QStringLiteral("Books"), ctExpenseCategory, QStringLiteral("fun"));
     Exec(QStringLiteral("INSERT INTO categories (name, typeid) VALUES ('Odd zero', 0), ('Odd three', 3)"));
     dm->LoadCategories();
-    EXPECT_EQ(Names(dm->Categories), QStringList({QStringLiteral("Books"), QStringLiteral("Odd three"),
-                                                  QStringLiteral("Odd zero"), QStringLiteral("Salary"),
-                                                  QStringLiteral("zoo")}));
-    EXPECT_EQ(Names(dm->CategoriesExpense),
+    EXPECT_EQ(Names(dm->Categories()),
+              QStringList({QStringLiteral("Books"), QStringLiteral("Odd three"), QStringLiteral("Odd zero"),
+                           QStringLiteral("Salary"), QStringLiteral("zoo")}));
+    EXPECT_EQ(Names(dm->CategoriesExpense()),
               QStringList({QStringLiteral("Unknown"), QStringLiteral("Books"), QStringLiteral("Odd three"),
                            QStringLiteral("Odd zero"), QStringLiteral("zoo"), QStringLiteral("Add new...")}));
-    EXPECT_EQ(Names(dm->CategoriesIncome),
+    EXPECT_EQ(Names(dm->CategoriesIncome()),
               QStringList({QStringLiteral("Unknown"), QStringLiteral("Salary"), QStringLiteral("Add new...")}));
-    EXPECT_EQ(dm->CategoryGroups, QStringList({QStringLiteral("Fun"), QStringLiteral("work")}));
+    EXPECT_EQ(dm->CategoryGroups(), QStringList({QStringLiteral("Fun"), QStringLiteral("work")}));
     EXPECT_EQ(dm->GetCategoryIndex(2, salary), 1);
     EXPECT_EQ(dm->GetCategoryIndex(2, 0), 0);
     EXPECT_EQ(dm->GetCategoryIndex(0, 0), -1);
@@ -87,7 +87,7 @@ TEST_F(CategoriesTest, NamesAreCutAndFoundWithoutRegardToCase) {
     other.ImportedCategory = QStringLiteral("Nothing like it");
     dm->FindOrAddCategory(other);
     EXPECT_EQ(other.Category, 0);
-    EXPECT_EQ(dm->Categories.size(), 2);
+    EXPECT_EQ(dm->Categories().size(), 2);
 }
 
 TEST_F(CategoriesTest, ColoursAreWrittenAsTextAndReadBack) {
@@ -142,7 +142,7 @@ TEST_F(CategoriesTest, Palette) {
             EXPECT_GE(c, 0);
             EXPECT_LE(c, 2147483646);
         }
-    EXPECT_EQ(dm->MaxColorUsed, -1);
+    EXPECT_EQ(dm->MaxColorUsed(), -1);
     EXPECT_EQ(dm->GetCTypeIdName(1), QStringLiteral("Expense"));
     EXPECT_EQ(dm->GetCTypeIdName(2), QStringLiteral("Income"));
     EXPECT_EQ(dm->GetCTypeIdName(3), QString());
@@ -161,13 +161,14 @@ TEST_F(CategoriesTest, ReplaceAndDelete) {
     EXPECT_TRUE(dm->CheckExistingTransactions(to));
     EXPECT_TRUE(dm->CheckExistingRecurringTransactions(to));
     dm->DeleteCategory(from);
-    EXPECT_EQ(Names(dm->Categories), QStringList({QStringLiteral("New")}));
+    EXPECT_EQ(Names(dm->Categories()), QStringList({QStringLiteral("New")}));
 }
 
 TEST_F(CategoriesTest, InitialSetupGoesThroughTheHost) {
     InitialSetupHost host;
     Tdm withHost(&host, dir.filePath(QStringLiteral("other.ini")));
-    withHost.CurrentBudgetFile = withHost.AppendBudgetFile(std::make_unique<TBudgetFile>(fileName, QStringLiteral("b")));
+    withHost.SetCurrentBudgetFile(
+        withHost.AppendBudgetFile(std::make_unique<TBudgetFile>(fileName, QStringLiteral("b"))));
     withHost.LoadDatabase();
     withHost.LoadCategories();
     TCategory rent;
@@ -176,6 +177,6 @@ TEST_F(CategoriesTest, InitialSetupGoesThroughTheHost) {
     withHost.AddCategory(rent, true);
     EXPECT_TRUE(withHost.CategoriesInitialSetup());
     EXPECT_EQ(host.hidden, QStringList({QStringLiteral("Rent")}));
-    EXPECT_EQ(Names(withHost.Categories), QStringList({QStringLiteral("rent"), QStringLiteral("Salary")}));
+    EXPECT_EQ(Names(withHost.Categories()), QStringList({QStringLiteral("rent"), QStringLiteral("Salary")}));
     EXPECT_FALSE(dm->CategoriesInitialSetup()); // no host: nothing to show
 }

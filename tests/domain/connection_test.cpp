@@ -46,13 +46,22 @@ TEST_F(StoreTest, BadFilesAreReportedOnceAndNeverChanged) {
         std::function<void(const QString&)> make;
     };
     const std::vector<Case> cases = {
-        {"text_file", [](const QString& f) { WriteFile(f, QByteArray("Date,Amount\n2024-01-01,12.50\n").repeated(40)); }},
+        {"text_file",
+         [](const QString& f) { WriteFile(f, QByteArray("Date,Amount\n2024-01-01,12.50\n").repeated(40)); }},
         {"empty_file", [](const QString& f) { WriteFile(f, QByteArray()); }},
         {"truncated",
          [](const QString& f) {
              MakeBudget(f, QString(), 2000);
              QFile file(f);
              ASSERT_TRUE(file.resize(file.size() / 2));
+         }},
+        // A damaged plain file is not taken for a protected one: no password is asked for.
+        {"zeroed_header",
+         [](const QString& f) {
+             MakeBudget(f, QString(), 20);
+             QFile file(f);
+             ASSERT_TRUE(file.open(QIODevice::ReadWrite));
+             file.write(QByteArray(100, '\0'));
          }},
     };
     int n = 0;
@@ -62,7 +71,7 @@ TEST_F(StoreTest, BadFilesAreReportedOnceAndNeverChanged) {
         c.make(name);
         const QByteArray before = Hash(name);
         auto dm = MakeDm();
-        dm->CurrentBudgetFile = dm->AppendBudgetFile(std::make_unique<TBudgetFile>(name, QStringLiteral("Bad")));
+        dm->SetCurrentBudgetFile(dm->AppendBudgetFile(std::make_unique<TBudgetFile>(name, QStringLiteral("Bad"))));
         host.prompt.messages.clear();
         dm->LoadDatabase();
         EXPECT_FALSE(dm->CheckConnection());
@@ -80,11 +89,12 @@ TEST_F(StoreTest, FileLockedByAnotherProgramIsReported) {
     other.Open(name, QString());
     other.Execute(QStringLiteral("BEGIN EXCLUSIVE"));
     auto dm = MakeDm();
-    dm->CurrentBudgetFile = dm->AppendBudgetFile(std::make_unique<TBudgetFile>(name, QStringLiteral("L")));
+    dm->SetCurrentBudgetFile(dm->AppendBudgetFile(std::make_unique<TBudgetFile>(name, QStringLiteral("L"))));
     dm->LoadDatabase();
     EXPECT_FALSE(dm->CheckConnection());
     ASSERT_EQ(host.prompt.messages.size(), 1);
-    EXPECT_TRUE(host.prompt.messages.first().contains(QStringLiteral("locked"))) << host.prompt.messages.first().toStdString();
+    EXPECT_TRUE(host.prompt.messages.first().contains(QStringLiteral("locked")))
+        << host.prompt.messages.first().toStdString();
     other.Execute(QStringLiteral("ROLLBACK"));
     other.Close();
     dm->LoadDatabase();
@@ -93,7 +103,8 @@ TEST_F(StoreTest, FileLockedByAnotherProgramIsReported) {
 
 TEST_F(StoreTest, MissingFileStaysClosedSilently) {
     auto dm = MakeDm();
-    dm->CurrentBudgetFile = dm->AppendBudgetFile(std::make_unique<TBudgetFile>(Path(QStringLiteral("no.qfdb")), QStringLiteral("N")));
+    dm->SetCurrentBudgetFile(
+        dm->AppendBudgetFile(std::make_unique<TBudgetFile>(Path(QStringLiteral("no.qfdb")), QStringLiteral("N"))));
     dm->LoadDatabase();
     EXPECT_FALSE(dm->CheckConnection());
     EXPECT_TRUE(host.prompt.messages.isEmpty());
@@ -115,10 +126,10 @@ TEST_F(StoreTest, PasswordAddChangeRemoveKeepsEveryRow) {
         bool plainAfter;
     };
     const std::vector<Step> steps = {
-        {QStringLiteral("s3cr3t wörd"), QString(), false}, // add to a plain file
+        {QStringLiteral("s3cr3t wörd"), QString(), false},                 // add to a plain file
         {QStringLiteral("another"), QStringLiteral("s3cr3t wörd"), false}, // change
-        {QString(), QStringLiteral("another"), true},                     // remove
-        {QString(), QString(), true},                                     // plain stays plain
+        {QString(), QStringLiteral("another"), true},                      // remove
+        {QString(), QString(), true},                                      // plain stays plain
     };
     for (const Step& s : steps) {
         SCOPED_TRACE(s.newpass.toStdString());
@@ -137,7 +148,7 @@ TEST_F(StoreTest, PasswordAddChangeRemoveKeepsEveryRow) {
         EXPECT_TRUE(dm->CheckConnection());
         EXPECT_EQ(host.passwordAsked, 0);
     }
-    EXPECT_TRUE(dm->Dirty);
+    EXPECT_TRUE(dm->Dirty());
     EXPECT_TRUE(host.prompt.messages.isEmpty());
     EXPECT_FALSE(QFileInfo::exists(store::TempFileName(name) + QStringLiteral("_key")));
 }
@@ -167,10 +178,11 @@ TEST_F(StoreTest, ChangeDatabaseToForgetsThePassword) {
     host.passwords = {QStringLiteral("k1")};
     dm->LoadDatabase();
     ASSERT_TRUE(dm->CheckConnection());
-    auto* second = dm->AppendBudgetFile(std::make_unique<TBudgetFile>(Path(QStringLiteral("two.qfdb")), QStringLiteral("Two")));
+    auto* second =
+        dm->AppendBudgetFile(std::make_unique<TBudgetFile>(Path(QStringLiteral("two.qfdb")), QStringLiteral("Two")));
     MakeBudget(second->FileName, QStringLiteral("k2"), 1);
     EXPECT_FALSE(dm->ChangeDatabaseTo(second));
-    EXPECT_EQ(dm->CurrentBudgetFile, second);
+    EXPECT_EQ(dm->CurrentBudgetFile(), second);
     EXPECT_EQ(dm->GetDBFileName(), second->FileName);
     host.passwords = {QStringLiteral("k2")};
     dm->InitData();
@@ -201,16 +213,100 @@ TEST_F(StoreTest, FailedUpgradeClosesTheFileAndShowsWhy) {
         store::Database db;
         db.Open(name, QString());
         db.Execute(QStringLiteral("CREATE TABLE transactions (tid INTEGER PRIMARY KEY AUTOINCREMENT, tdate DATETIME)"));
-        db.Execute(QStringLiteral("CREATE TABLE other (stamp INTEGER)"));
-        db.Execute(QStringLiteral("CREATE INDEX stamp ON other (stamp)"));
+        // A table takes the name an index of the schema needs.
+        db.Execute(QStringLiteral("CREATE TABLE stamp (x INTEGER)"));
     }
     auto dm = MakeDm();
-    dm->CurrentBudgetFile = dm->AppendBudgetFile(std::make_unique<TBudgetFile>(name, QStringLiteral("Old")));
+    dm->SetCurrentBudgetFile(dm->AppendBudgetFile(std::make_unique<TBudgetFile>(name, QStringLiteral("Old"))));
     dm->LoadDatabase();
     EXPECT_FALSE(dm->CheckConnection());
     EXPECT_EQ(host.prompt.messages.size(), 1);
     store::Database db;
     db.Open(name, QString());
     QStringList tables = db.TableNames();
-    EXPECT_EQ(tables, (QStringList{QStringLiteral("transactions"), QStringLiteral("other")})) << "rolled back whole";
+    EXPECT_EQ(tables, (QStringList{QStringLiteral("transactions"), QStringLiteral("stamp")})) << "rolled back whole";
+}
+
+// Only budget files are opened for work: a database of another program is refused with a message and
+// never given the budget tables; a budget file from before the stamp is stamped when opened for
+// writing. Opened read-only, nothing is written at all, and a file that would need an upgrade is
+// not opened.
+TEST_F(StoreTest, OnlyBudgetFilesAreOpenedAndStamped) {
+    const auto plainSqlite = [](const QString& f, const QStringList& sql) {
+        store::Database::CreateEmpty(f);
+        store::Database db;
+        db.Open(f, QString());
+        db.Execute(QStringLiteral("PRAGMA application_id = 0"));
+        db.Execute(QStringLiteral("PRAGMA user_version = 0"));
+        for (const QString& s : sql)
+            db.Execute(s);
+    };
+    const auto unstampedBudget = [](const QString& f) {
+        MakeBudget(f, QString(), 3);
+        store::Database db;
+        db.Open(f, QString());
+        db.Execute(QStringLiteral("PRAGMA application_id = 0"));
+        db.Execute(QStringLiteral("PRAGMA user_version = 0"));
+    };
+    struct Case {
+        const char* title;
+        std::function<void(const QString&)> make;
+        bool readOnly;
+        bool opens;
+        bool changed;    // the file's bytes differ afterwards
+        bool stamped;    // afterwards
+        QString message; // part of the one message shown, empty for none
+    };
+    const std::vector<Case> cases = {
+        {"other_program", [&](const QString& f) { plainSqlite(f, {QStringLiteral("CREATE TABLE notes (t TEXT)")}); },
+         false, false, false, false, QStringLiteral("is not a budget file")},
+        {"other_program_read_only",
+         [&](const QString& f) { plainSqlite(f, {QStringLiteral("CREATE TABLE notes (t TEXT)")}); }, true, false, false,
+         false, QStringLiteral("is not a budget file")},
+        {"other_stamp",
+         [&](const QString& f) {
+             MakeBudget(f, QString(), 1);
+             store::Database db;
+             db.Open(f, QString());
+             db.Execute(QStringLiteral("PRAGMA application_id = 42"));
+         },
+         false, false, false, false, QStringLiteral("is not a budget file")},
+        {"empty_database", [&](const QString& f) { plainSqlite(f, {}); }, false, true, true, true, QString()},
+        {"unstamped_budget", unstampedBudget, false, true, true, true, QString()},
+        {"unstamped_budget_read_only", unstampedBudget, true, true, false, false, QString()},
+        {"stamped_read_only", [](const QString& f) { MakeBudget(f, QString(), 3); }, true, true, false, true,
+         QString()},
+        {"old_budget_read_only",
+         [](const QString& f) {
+             MakeBudget(f, QString(), 3);
+             store::Database db;
+             db.Open(f, QString());
+             db.Execute(QStringLiteral("DROP INDEX stamp"));
+         },
+         true, false, false, true, QStringLiteral("brought up to date")},
+    };
+    int n = 0;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.title);
+        const QString name = Path(QStringLiteral("k%1.qfdb").arg(n++));
+        c.make(name);
+        const QByteArray before = Hash(name);
+        auto dm = MakeDm();
+        dm->SetReadOnly(c.readOnly);
+        dm->SetCurrentBudgetFile(dm->AppendBudgetFile(std::make_unique<TBudgetFile>(name, QStringLiteral("K"))));
+        host.prompt.messages.clear();
+        dm->InitData();
+        EXPECT_EQ(dm->CheckConnection(), c.opens);
+        EXPECT_EQ(host.prompt.messages.size(), c.message.isEmpty() ? 0 : 1);
+        if (!c.message.isEmpty() && !host.prompt.messages.isEmpty()) {
+            EXPECT_TRUE(host.prompt.messages.first().contains(c.message)) << host.prompt.messages.first().toStdString();
+        }
+        dm.reset();
+        EXPECT_EQ(Hash(name) != before, c.changed);
+        store::Database db;
+        db.Open(name, QString());
+        auto st = db.Prepare(QStringLiteral("PRAGMA application_id"));
+        ASSERT_TRUE(st.Step());
+        EXPECT_EQ(st.Int(0) == store::Database::kApplicationId, c.stamped);
+    }
 }

@@ -33,7 +33,7 @@ TEST_F(ExportTest, QuotingRule) {
     };
     for (const Case& c : cases)
         EXPECT_EQ(dm->PrepareCSVValue(c.in), c.out) << c.in.toStdString();
-    dm->CsvListSeparator = u';';
+    dm->SetCsvListSeparator(u';');
     EXPECT_EQ(dm->PrepareCSVValue(QStringLiteral("a;b")), QStringLiteral("\"a;b\""));
 }
 
@@ -45,7 +45,7 @@ TEST_F(ExportTest, TransactionsFollowTheViewSortAndFilter) {
     dm->UpdateMonth(QDate(2024, 3, 1));
     dm->SortMemoryDataset(QStringLiteral("outflow"), true);
     dm->RefreshTransactions();
-    const int selected = dm->tmTransactions->CurrentRow();
+    const int selected = dm->tmTransactions()->CurrentRow();
     const QString out = dir.filePath(QStringLiteral("t.csv"));
     dm->ExportTransactionsToFile(out);
     bool bom = false;
@@ -54,7 +54,7 @@ TEST_F(ExportTest, TransactionsFollowTheViewSortAndFilter) {
                                                   "3/3/24,,stale, ,3.00\r\n"
                                                   "3/1/24,,\"line\nbreak\",20.00, \r\n"));
     EXPECT_TRUE(bom);
-    EXPECT_EQ(dm->tmTransactions->CurrentRow(), selected);
+    EXPECT_EQ(dm->tmTransactions()->CurrentRow(), selected);
 
     dm->SetViewFilter(veTransactions, QStringLiteral("stale"));
     dm->ExportTransactionsToFile(out);

@@ -12,14 +12,14 @@ class ImportPatterns : public BudgetTest {};
 
 TEST_F(ImportPatterns, LearnedPatternIsFoundInLaterNotesAndAfterAReload) {
     dm->LearnImportPattern(QStringLiteral("  Shop Xyz 123 "), 7);
-    ASSERT_EQ(dm->CategoryImportPatterns.Count(), 1);
-    EXPECT_EQ(dm->CategoryImportPatterns.Item(0).Pattern, QStringLiteral("SHOP XYZ 123"));
-    EXPECT_TRUE(dm->Dirty);
+    ASSERT_EQ(dm->CategoryImportPatterns().Count(), 1);
+    EXPECT_EQ(dm->CategoryImportPatterns().Item(0).Pattern, QStringLiteral("SHOP XYZ 123"));
+    EXPECT_TRUE(dm->Dirty());
     EXPECT_EQ(dm->SearchImportPattern(QStringLiteral("card payment shop xyz 123 ref 9")), 7);
 
     dm->LoadCategoryImportPatterns();
-    ASSERT_EQ(dm->CategoryImportPatterns.Count(), 1);
-    EXPECT_GT(dm->CategoryImportPatterns.Item(0).Id, 0);
+    ASSERT_EQ(dm->CategoryImportPatterns().Count(), 1);
+    EXPECT_GT(dm->CategoryImportPatterns().Item(0).Id, 0);
     EXPECT_EQ(dm->SearchImportPattern(QStringLiteral("card payment shop xyz 123 ref 9")), 7);
     EXPECT_EQ(dm->SearchImportPattern(QStringLiteral("   ")), 0);
 }
@@ -28,8 +28,8 @@ TEST_F(ImportPatterns, RelearningMovesTheCategoryAndOlderPatternsWin) {
     dm->LearnImportPattern(QStringLiteral("Shop Xyz 123"), 7);
     dm->LearnImportPattern(QStringLiteral("shop xyz 123"), 9);
     dm->LoadCategoryImportPatterns();
-    ASSERT_EQ(dm->CategoryImportPatterns.Count(), 1);
-    EXPECT_EQ(dm->CategoryImportPatterns.Item(0).Category, 9);
+    ASSERT_EQ(dm->CategoryImportPatterns().Count(), 1);
+    EXPECT_EQ(dm->CategoryImportPatterns().Item(0).Category, 9);
 
     dm->LearnImportPattern(QStringLiteral("SHOP"), 3);
     dm->LearnImportPattern(QStringLiteral("SHOP XYZ"), 7);
@@ -46,8 +46,8 @@ TEST_F(ImportPatterns, LongPatternsAreComparedAndStoredByTheirFirst200Characters
     const QString longText = QString(250, QLatin1Char('a'));
     dm->LearnImportPattern(longText, 5);
     dm->LoadCategoryImportPatterns();
-    ASSERT_EQ(dm->CategoryImportPatterns.Count(), 1);
-    EXPECT_EQ(dm->CategoryImportPatterns.Item(0).Pattern.size(), 200);
+    ASSERT_EQ(dm->CategoryImportPatterns().Count(), 1);
+    EXPECT_EQ(dm->CategoryImportPatterns().Item(0).Pattern.size(), 200);
     EXPECT_NE(dm->FindCategoryImportPattern(0, longText + QStringLiteral("different tail")), nullptr);
 }
 
@@ -69,7 +69,7 @@ TEST_F(ImportPatterns, ReferenceLookUpIsExactAndSafe) {
 
     dm->DeleteCategoryImportPattern(*dm->AddCategoryImportPattern(0, QStringLiteral("x"), 1));
     dm->LoadCategoryImportPatterns();
-    EXPECT_EQ(dm->CategoryImportPatterns.Count(), 0);
+    EXPECT_EQ(dm->CategoryImportPatterns().Count(), 0);
 }
 
 TEST_F(ImportPatterns, StoredLinesAreCountedBySameReferenceDateAndNetAmount) {

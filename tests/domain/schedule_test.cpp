@@ -1,4 +1,5 @@
 #include "budget_fixture.h"
+#include "scripted_tdm_host.h"
 
 #include <sqlcipher/sqlite3.h>
 
@@ -61,7 +62,7 @@ TEST(ScheduleDates, NextDates) {
 }
 
 TEST_F(ScheduleTest, TypeListAndNames) {
-    ASSERT_EQ(dm->ScheduleTypes.size(), 15);
+    ASSERT_EQ(dm->ScheduleTypes().size(), 15);
     const int codes[15] = {6, 0, 1, 2, 3, 12, 11, 4, 13, 14, 5, 7, 8, 9, 10};
     for (int i = 0; i < 15; ++i) {
         EXPECT_EQ(Tdm::GetScheduleIndexById(codes[i]), i);
@@ -93,7 +94,7 @@ TEST_F(ScheduleTest, StoreLoadAndShow) {
     Exec(QStringLiteral("INSERT INTO schedule (tnext, stype, inflow, outflow, typeid, hold) "
                         "VALUES (NULL, 99, 0, 0, 1, 0)"));
     dm->LoadrecurringToMemoryTable(atid);
-    TMemoryTable& t = *dm->tmSchedule;
+    TMemoryTable& t = *dm->tmSchedule();
     ASSERT_EQ(t.RecordCount(), 4);
     EXPECT_EQ(t.AsInteger(QStringLiteral("atid")), atid);
     TSchedule back;
@@ -213,6 +214,41 @@ TEST_F(ScheduleTest, StoringCatchUpWritesTransactionsAndTheNextDate) {
     EXPECT_EQ(dm->ProcessSchedule(), 0);
 }
 
+// The catch-up reports its progress to the host between schedules and stops there when asked: the
+// schedules before are caught up whole, the ones after are untouched.
+TEST_F(ScheduleTest, CatchUpReportsProgressAndStopsBetweenSchedulesWhenCancelled) {
+    // The same budget file, opened by a data module with a host that hears the progress.
+    ScriptedTdmHost host;
+    dm = std::make_unique<Tdm>(&host, dir.filePath(QStringLiteral("progress.ini")));
+    dm->SetCurrentBudgetFile(dm->AppendBudgetFile(std::make_unique<TBudgetFile>(fileName, QStringLiteral("test"))));
+    dm->LoadDatabase();
+    ASSERT_TRUE(dm->CheckConnection());
+    dm->LoadScheduleTypes();
+    dm->SetToday(QDate(2024, 3, 15));
+    const QDate today = dm->Today();
+    const int first = AddSchedule(today.addDays(-14), QDate(), kWeekly, ttExpense, 0, 10);
+    const int second = AddSchedule(today.addDays(-7), QDate(), kWeekly, ttExpense, 0, 20);
+    const auto next = [&](int atid) {
+        return dm->GetOneDate(QStringLiteral("SELECT tnext FROM schedule WHERE atid = :a"), QString(), {{":a", atid}});
+    };
+    dm->RefreshRecurring();
+    host.cancelAt = 1;
+    EXPECT_EQ(dm->ProcessSchedule(), 3);
+    EXPECT_EQ(next(first), today.addDays(7));
+    EXPECT_EQ(next(second), today.addDays(-7));
+    EXPECT_EQ(dm->GetOne(QStringLiteral("SELECT count(*) FROM transactions")).toInt(), 3);
+    const std::vector<std::pair<int, int>> cancelled{{0, 2}, {1, 2}, {2, 2}};
+    EXPECT_EQ(host.progress, cancelled);
+
+    host.cancelAt = -1;
+    host.progress.clear();
+    dm->RefreshRecurring();
+    EXPECT_EQ(dm->ProcessSchedule(), 2);
+    EXPECT_EQ(next(second), today.addDays(7));
+    const std::vector<std::pair<int, int>> whole{{0, 2}, {1, 2}, {2, 2}};
+    EXPECT_EQ(host.progress, whole);
+}
+
 TEST_F(ScheduleTest, DueHeldSchedulesAreCounted) {
     const QDate today = dm->Today();
     AddSchedule(today, QDate(), kWeekly, ttExpense, 0, 1, 0, true);              // due, held
@@ -232,13 +268,13 @@ TEST_F(ScheduleTest, ScheduleViewFilterAndSort) {
     AddSchedule(QDate(2024, 3, 2), QDate(), kMonthly, ttIncome, 2500, 0);
     dm->RefreshRecurring();
     dm->SortMemoryDatasetRecurring(QStringLiteral("tnext"), true);
-    EXPECT_EQ(dm->tmSchedule->Value(0, QStringLiteral("tnext")).toDate(), QDate(2024, 3, 2));
+    EXPECT_EQ(dm->tmSchedule()->Value(0, QStringLiteral("tnext")).toDate(), QDate(2024, 3, 2));
     dm->SetViewFilter(veSchedule, QStringLiteral("RENT"));
     EXPECT_EQ(dm->getScheduleCount(), 1);
     dm->RefreshRecurring();
     EXPECT_EQ(dm->getScheduleCount(), 1);
     dm->SetViewFilter(veSchedule, QStringLiteral("25"));
-    EXPECT_EQ(dm->tmSchedule->AsMoney(QStringLiteral("inflow")), 2500);
+    EXPECT_EQ(dm->tmSchedule()->AsMoney(QStringLiteral("inflow")), 2500);
 }
 
 // NULL, the zero date or unreadable text in tnext mean "no next date". Read as today, such a
@@ -263,7 +299,7 @@ TEST_F(ScheduleTest, AScheduleWithoutANextDateProposesAndExpectsNothing) {
         dm->RefreshRecurring();
         EXPECT_EQ(dm->ProcessSchedule(), 0);
         EXPECT_EQ(dm->getDueScheduleCount(), 0);
-        EXPECT_TRUE(dm->tmSchedule->IsNull(QStringLiteral("tnext")));
+        EXPECT_TRUE(dm->tmSchedule()->IsNull(QStringLiteral("tnext")));
         double in = -1, out = -1;
         dm->GetExpectedTotals(dm->Today(), in, out);
         EXPECT_EQ(out, 0);

@@ -48,13 +48,13 @@ TEST_F(StoreTest, FirstRunCreatesDataFolderBudgetFileAndSettings) {
     {
         // No settings file given: it lives in the per-user config folder.
         Tdm dm(&host);
-        EXPECT_EQ(dm.Storage->FileName(), GetConfigFolder() + QStringLiteral("quillfen.ini"));
+        EXPECT_EQ(dm.Storage()->FileName(), GetConfigFolder() + QStringLiteral("quillfen.ini"));
         ASSERT_TRUE(dm.DataModuleCreate());
-        EXPECT_EQ(dm.LaunchCounter, 1);
-        ASSERT_NE(dm.CurrentBudgetFile, nullptr);
-        EXPECT_EQ(dm.CurrentBudgetFile->FileName, DataFolder() + QStringLiteral("quillfen.qfdb"));
-        EXPECT_EQ(dm.CurrentBudgetFile->Alias, QStringLiteral("My Finances"));
-        EXPECT_TRUE(dm.IsBudgetFileDefault(dm.CurrentBudgetFile));
+        EXPECT_EQ(dm.LaunchCounter(), 1);
+        ASSERT_NE(dm.CurrentBudgetFile(), nullptr);
+        EXPECT_EQ(dm.CurrentBudgetFile()->FileName, DataFolder() + QStringLiteral("quillfen.qfdb"));
+        EXPECT_EQ(dm.CurrentBudgetFile()->Alias, QStringLiteral("My Finances"));
+        EXPECT_TRUE(dm.IsBudgetFileDefault(dm.CurrentBudgetFile()));
         ASSERT_TRUE(dm.CheckConnection());
         QStringList tables = dm.Connection().TableNames();
         tables.sort();
@@ -106,20 +106,20 @@ TEST_P(StartUp, ChoosesTheBudgetFile) {
     }
     host.chooseBudgetFile = [&](Tdm& dm, TBudgetFile* current) -> TBudgetFile* {
         EXPECT_EQ(current, nullptr);
-        return c.chooseIndex >= 0 ? dm.BudgetFiles[static_cast<size_t>(c.chooseIndex)].get() : nullptr;
+        return c.chooseIndex >= 0 ? dm.BudgetFiles()[static_cast<size_t>(c.chooseIndex)].get() : nullptr;
     };
     auto dm = MakeDm();
     EXPECT_EQ(dm->DataModuleCreate(), c.loaded);
     EXPECT_EQ(host.managerShown, c.managerShown);
-    EXPECT_EQ(static_cast<int>(dm->BudgetFiles.size()), c.listSize);
+    EXPECT_EQ(static_cast<int>(dm->BudgetFiles().size()), c.listSize);
     if (!c.loaded) {
-        EXPECT_EQ(dm->CurrentBudgetFile, nullptr);
+        EXPECT_EQ(dm->CurrentBudgetFile(), nullptr);
         return;
     }
-    ASSERT_NE(dm->CurrentBudgetFile, nullptr);
+    ASSERT_NE(dm->CurrentBudgetFile(), nullptr);
     const QString fileName = c.fileName.isEmpty() ? DataFolder() + QStringLiteral("quillfen.qfdb")
                                                   : Path(c.fileName + QStringLiteral(".qfdb"));
-    EXPECT_EQ(dm->CurrentBudgetFile->FileName, fileName);
+    EXPECT_EQ(dm->CurrentBudgetFile()->FileName, fileName);
     EXPECT_TRUE(dm->CheckConnection());
     // The list is saved with the new entry.
     TSettingsStore ini(this->ini);
@@ -148,7 +148,7 @@ TEST_F(StoreTest, UnlistedDefaultGetsANewAlias) {
     }
     auto dm = MakeDm();
     ASSERT_TRUE(dm->DataModuleCreate());
-    EXPECT_EQ(dm->CurrentBudgetFile->Alias, QStringLiteral("My Finances"));
+    EXPECT_EQ(dm->CurrentBudgetFile()->Alias, QStringLiteral("My Finances"));
 }
 
 TEST_F(StoreTest, LaunchCountGrowsAndIsWrittenAtTheEnd) {
@@ -159,7 +159,7 @@ TEST_F(StoreTest, LaunchCountGrowsAndIsWrittenAtTheEnd) {
     for (int expected : {1, 2, 3}) {
         auto dm = MakeDm();
         dm->DataModuleCreate();
-        EXPECT_EQ(dm->LaunchCounter, expected);
+        EXPECT_EQ(dm->LaunchCounter(), expected);
     }
     EXPECT_EQ(TSettingsStore(ini).ReadInteger(QStringLiteral("launches")), 3);
 }
@@ -185,12 +185,28 @@ TEST_F(StoreTest, CurrentTransactionIsRememberedPerAlias) {
         cursor.eof = c.eof;
         cursor.current = c.current;
         dm->SaveCurrentTransactionId();
-        EXPECT_EQ(dm->Storage->ReadInteger(key), c.stored);
+        EXPECT_EQ(dm->Storage()->ReadInteger(key), c.stored);
     }
     dm->DBConnectionClose();
     cursor.current = 99;
     dm->SaveCurrentTransactionId();
-    EXPECT_EQ(dm->Storage->ReadInteger(key), 12) << "nothing is written without an open file";
+    EXPECT_EQ(dm->Storage()->ReadInteger(key), 12) << "nothing is written without an open file";
+}
+
+// Loading the period for the first time used to put the period table's cursor in place of one
+// installed before it.
+TEST_F(StoreTest, AnInstalledCursorStaysInPlaceWhenThePeriodIsLoaded) {
+    auto dm = MakeDm();
+    UseFile(*dm, Path(QStringLiteral("c.qfdb")));
+    dm->LoadDatabase();
+    FakeCursor cursor;
+    cursor.open = true;
+    cursor.eof = false;
+    cursor.current = 5;
+    dm->SetTransactionCursor(&cursor);
+    dm->RefreshTransactions(0);
+    dm->SaveCurrentTransactionId();
+    EXPECT_EQ(dm->Storage()->ReadInteger(QStringLiteral("Test_LastTransaction")), 5);
 }
 
 struct RestoreCase {
@@ -212,7 +228,7 @@ TEST_P(RestoreTransaction, SelectsTheRememberedRowOrMovesThePeriod) {
     auto dm = MakeDm();
     UseFile(*dm, Path(QStringLiteral("r.qfdb")), QString(), c.rowsInFile);
     dm->LoadDatabase();
-    dm->Storage->WriteInteger(QStringLiteral("Test_LastTransaction"), c.stored);
+    dm->Storage()->WriteInteger(QStringLiteral("Test_LastTransaction"), c.stored);
     FakeCursor cursor;
     cursor.ids = c.ids;
     if (c.todayInPeriod)

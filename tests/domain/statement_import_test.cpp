@@ -249,7 +249,7 @@ TEST_F(StatementImport, TwoImportsOfOneFileAtTheSameTimeStoreItOnce) {
     };
     // A second program on the same budget file, with its own connection.
     Tdm other(nullptr, dir.filePath(QStringLiteral("other.ini")));
-    other.CurrentBudgetFile = other.AppendBudgetFile(std::make_unique<TBudgetFile>(fileName, QStringLiteral("o")));
+    other.SetCurrentBudgetFile(other.AppendBudgetFile(std::make_unique<TBudgetFile>(fileName, QStringLiteral("o"))));
     other.LoadDatabase();
     ASSERT_TRUE(other.CheckConnection());
     other.LoadCategories();
@@ -371,7 +371,7 @@ TEST_F(StatementImportStream, ARestartVoidsTheRowsOfTheFirstReading) {
 
 TEST_F(StatementImportStream, LookingNeverWritesAndLeavingWithoutFinishStoresNothing) {
     const std::vector<Line> lines = {{"Rent", "", -900}, {"Salary", "", 2000}};
-    dm->Dirty = false;
+    dm->SetDirty(false);
     {
         TStatementImportStream look(*dm, TStatementImportStream::TMode::Look);
         look.Begin();
@@ -388,7 +388,7 @@ TEST_F(StatementImportStream, LookingNeverWritesAndLeavingWithoutFinishStoresNot
     }
     EXPECT_EQ(Stored(), 0);
     EXPECT_FALSE(dm->Connection().InTransaction());
-    EXPECT_EQ(dm->Dirty, false);
+    EXPECT_EQ(dm->Dirty(), false);
 }
 
 TEST_F(StatementImportStream, AFailureWhileStoringStoresNothing) {
@@ -426,7 +426,7 @@ TEST_F(StatementImportStream, RowsAreCountedAsTheCommandLineReportsThem) {
     EXPECT_EQ(stream.Count(TImportStatus::Refused), 1);
     EXPECT_EQ(stream.Uncategorised(), 1); // the shop has its pattern, the cinema none
     EXPECT_EQ(stream.Finish(), 2);
-    EXPECT_TRUE(dm->Dirty);
+    EXPECT_TRUE(dm->Dirty());
     EXPECT_EQ(dm->GetOne(QStringLiteral("SELECT sum(outflow) FROM transactions")).toLongLong(), 180000);
 }
 

@@ -74,7 +74,7 @@ protected:
     TBudgetFile* UseFile(Tdm& dm, const QString& name, const QString& key = QString(), int rows = 10) {
         MakeBudget(name, key, rows);
         TBudgetFile* B = dm.AppendBudgetFile(std::make_unique<TBudgetFile>(name, QStringLiteral("Test")));
-        dm.CurrentBudgetFile = B;
+        dm.SetCurrentBudgetFile(B);
         return B;
     }
 

@@ -56,9 +56,9 @@ protected:
 };
 
 TEST_F(SummaryTest, CategorySummaryWithYearToDate) {
-    QAbstractItemModelTester tester(dm->quCategories.get(), QAbstractItemModelTester::FailureReportingMode::Fatal);
+    QAbstractItemModelTester tester(dm->quCategories(), QAbstractItemModelTester::FailureReportingMode::Fatal);
     dm->RefreshCategories(salary);
-    const auto rows = Rows(*dm->quCategories);
+    const auto rows = Rows(*dm->quCategories());
     ASSERT_EQ(rows.size(), 4u);
     // catid, type, name, count, month in/out, YTD in/out, net
     EXPECT_EQ(rows[0].catid, food);
@@ -83,28 +83,28 @@ TEST_F(SummaryTest, CategorySummaryWithYearToDate) {
     EXPECT_EQ(rows[3].name, QString());
     EXPECT_EQ(rows[3].tcount, 1);
     EXPECT_DOUBLE_EQ(rows[3].net, 5);
-    EXPECT_EQ(dm->quCategories->Value(3, QStringLiteral("groupname")).toString(), QString());
-    EXPECT_EQ(dm->quCategories->Value(0, QStringLiteral("groupname")).toString(), QStringLiteral("Home"));
-    EXPECT_EQ(dm->quCategories->AsInteger(QStringLiteral("catid")), salary); // selected again
-    const TMemoryTable& q = *dm->quCategories;
+    EXPECT_EQ(dm->quCategories()->Value(3, QStringLiteral("groupname")).toString(), QString());
+    EXPECT_EQ(dm->quCategories()->Value(0, QStringLiteral("groupname")).toString(), QStringLiteral("Home"));
+    EXPECT_EQ(dm->quCategories()->AsInteger(QStringLiteral("catid")), salary); // selected again
+    const TMemoryTable& q = *dm->quCategories();
     EXPECT_EQ(q.DisplayText(1, q.FieldIndex(QStringLiteral("ctypeid"))), QStringLiteral("Income"));
     EXPECT_EQ(q.DisplayText(1, q.FieldIndex(QStringLiteral("tcount"))), QStringLiteral(" "));
     EXPECT_EQ(q.Field(q.FieldIndex(QStringLiteral("YTDNet"))).Tag, 100);
 
     // The detail follows the selected category.
-    EXPECT_EQ(dm->quTransCat->RecordCount(), 0);
+    EXPECT_EQ(dm->quTransCat()->RecordCount(), 0);
     dm->LocateCategory(food);
-    EXPECT_EQ(dm->quTransCat->RecordCount(), 2);
-    EXPECT_EQ(dm->quTransCat->Value(0, QStringLiteral("tdate")).toDate(), QDate(2024, 3, 1));
+    EXPECT_EQ(dm->quTransCat()->RecordCount(), 2);
+    EXPECT_EQ(dm->quTransCat()->Value(0, QStringLiteral("tdate")).toDate(), QDate(2024, 3, 1));
 }
 
 TEST_F(SummaryTest, TwelveMonthsAndReportCodes) {
     dm->RefreshCategories();
-    EXPECT_EQ(dm->quLast12MonthsReport->Param(":from_date").toDate(), QDate(2023, 4, 1));
-    EXPECT_EQ(dm->quMonthlyReport->Param(":from_date").toDate(), QDate(2024, 1, 1));
-    EXPECT_EQ(dm->quMonthlyReport->Param(":to_date").toDate(), QDate(2024, 4, 1));
-    dm->OpenReportDataSet(*dm->quLast12MonthsReport);
-    auto rows = Rows(*dm->quLast12MonthsReport);
+    EXPECT_EQ(dm->quLast12MonthsReport()->Param(":from_date").toDate(), QDate(2023, 4, 1));
+    EXPECT_EQ(dm->quMonthlyReport()->Param(":from_date").toDate(), QDate(2024, 1, 1));
+    EXPECT_EQ(dm->quMonthlyReport()->Param(":to_date").toDate(), QDate(2024, 4, 1));
+    dm->OpenReportDataSet(*dm->quLast12MonthsReport());
+    auto rows = Rows(*dm->quLast12MonthsReport());
     ASSERT_EQ(rows.size(), 4u);
     EXPECT_EQ(rows[0].ctypeid.toInt(), 20);
     EXPECT_DOUBLE_EQ(rows[0].outflowYTD, 1100); // includes December 2023
@@ -114,18 +114,18 @@ TEST_F(SummaryTest, TwelveMonthsAndReportCodes) {
     EXPECT_EQ(dm->GetCTypeIdNameInReport(20), QStringLiteral("Expense"));
     EXPECT_EQ(dm->GetCTypeIdNameInReport(2), QString());
 
-    dm->quMonthlyReport->SortByFields(QStringLiteral("ctypeid,groupname,name"));
-    dm->OpenReportDataSet(*dm->quMonthlyReport);
-    rows = Rows(*dm->quMonthlyReport);
+    dm->quMonthlyReport()->SortByFields(QStringLiteral("ctypeid,groupname,name"));
+    dm->OpenReportDataSet(*dm->quMonthlyReport());
+    rows = Rows(*dm->quMonthlyReport());
     ASSERT_EQ(rows.size(), 4u);
     EXPECT_EQ(rows[0].catid, stale);
     EXPECT_EQ(rows[1].catid, salary);
     EXPECT_EQ(rows[2].catid, unused); // an empty group sorts before "Home"
     EXPECT_EQ(rows[3].catid, food);
 
-    dm->OpenReportDataSet(*dm->quCategoriesColor);
-    EXPECT_EQ(dm->quCategoriesColor->RecordCount(), 4);
-    EXPECT_EQ(dm->quCategoriesColor->FieldIndex(QStringLiteral("groupname")), -1);
+    dm->OpenReportDataSet(*dm->quCategoriesColor());
+    EXPECT_EQ(dm->quCategoriesColor()->RecordCount(), 4);
+    EXPECT_EQ(dm->quCategoriesColor()->FieldIndex(QStringLiteral("groupname")), -1);
 }
 
 TEST_F(SummaryTest, SummaryFilterOnNameAndAmounts) {
@@ -137,39 +137,39 @@ TEST_F(SummaryTest, SummaryFilterOnNameAndAmounts) {
                  {QStringLiteral("0"), 3},   {QStringLiteral("home"), 0}, {QString(), 4}};
     for (const Case& c : cases) {
         dm->SetViewFilter(veCategories, c.filter);
-        EXPECT_EQ(dm->quCategories->RecordCount(), c.rows) << c.filter.toStdString();
+        EXPECT_EQ(dm->quCategories()->RecordCount(), c.rows) << c.filter.toStdString();
     }
 }
 
 TEST_F(SummaryTest, MonthSeries) {
-    dm->RefreshParameter(*dm->quCategoriesReport, ":catid", food);
-    dm->RefreshParameter(*dm->quCategoriesReport, ":from_date", QDate(2023, 12, 1));
-    EXPECT_TRUE(dm->RefreshParameter(*dm->quCategoriesReport, ":to_date", QDate(2024, 5, 1)));
-    EXPECT_FALSE(dm->RefreshParameter(*dm->quCategoriesReport, ":to_date", QDate(2024, 5, 1)));
-    dm->OpenReportDataSet(*dm->quCategoriesReport);
-    const TMemoryTable& t = *dm->quCategoriesReport;
+    dm->RefreshParameter(*dm->quCategoriesReport(), ":catid", food);
+    dm->RefreshParameter(*dm->quCategoriesReport(), ":from_date", QDate(2023, 12, 1));
+    EXPECT_TRUE(dm->RefreshParameter(*dm->quCategoriesReport(), ":to_date", QDate(2024, 5, 1)));
+    EXPECT_FALSE(dm->RefreshParameter(*dm->quCategoriesReport(), ":to_date", QDate(2024, 5, 1)));
+    dm->OpenReportDataSet(*dm->quCategoriesReport());
+    const TMemoryTable& t = *dm->quCategoriesReport();
     ASSERT_EQ(t.RecordCount(), 4);
     EXPECT_EQ(t.Value(0, QStringLiteral("ym")).toLongLong(), 2023 * 12 + 11);
     EXPECT_EQ(t.Value(1, QStringLiteral("ym")).toLongLong(), 2024 * 12);
     EXPECT_EQ(t.Value(2, QStringLiteral("amount")).toLongLong(), -100000); // March: 30 - 40
-    dm->RefreshParameter(*dm->quRunTotalReport, ":from_date", QDate(2024, 1, 1));
-    dm->RefreshParameter(*dm->quRunTotalReport, ":to_date", QDate(2024, 4, 1));
-    dm->OpenReportDataSet(*dm->quRunTotalReport);
-    ASSERT_EQ(dm->quRunTotalReport->RecordCount(), 3);
-    EXPECT_EQ(dm->quRunTotalReport->Value(1, QStringLiteral("inflow")).toLongLong(), 5000000);
+    dm->RefreshParameter(*dm->quRunTotalReport(), ":from_date", QDate(2024, 1, 1));
+    dm->RefreshParameter(*dm->quRunTotalReport(), ":to_date", QDate(2024, 4, 1));
+    dm->OpenReportDataSet(*dm->quRunTotalReport());
+    ASSERT_EQ(dm->quRunTotalReport()->RecordCount(), 3);
+    EXPECT_EQ(dm->quRunTotalReport()->Value(1, QStringLiteral("inflow")).toLongLong(), 5000000);
 }
 
 TEST_F(SummaryTest, ActualAndRunningTotals) {
     dm->RefreshActualTotals();
-    EXPECT_DOUBLE_EQ(dm->TotalIn, 30);
-    EXPECT_DOUBLE_EQ(dm->TotalOut, 45);
-    EXPECT_DOUBLE_EQ(dm->NetIncome, -15);
-    EXPECT_DOUBLE_EQ(dm->RunningTotal, 500 - 1000 - 60 - 40 + 30 - 5);
-    EXPECT_DOUBLE_EQ(dm->DailyTotals.GetTotalExpense(1), 40);
-    EXPECT_DOUBLE_EQ(dm->DailyTotals.GetTotalRefund(31), 30);
-    EXPECT_DOUBLE_EQ(dm->DailyTotals.GetTotalExpense(10), 5); // deleted category counts as expense
-    EXPECT_DOUBLE_EQ(dm->DailyTotals.GetTotalExpense(2), 0);
-    EXPECT_EQ(dm->DailyTotals.Count(), 3);
+    EXPECT_DOUBLE_EQ(dm->Period().TotalIn, 30);
+    EXPECT_DOUBLE_EQ(dm->Period().TotalOut, 45);
+    EXPECT_DOUBLE_EQ(dm->Period().NetIncome, -15);
+    EXPECT_DOUBLE_EQ(dm->Period().RunningTotal, 500 - 1000 - 60 - 40 + 30 - 5);
+    EXPECT_DOUBLE_EQ(dm->Period().DailyTotals.GetTotalExpense(1), 40);
+    EXPECT_DOUBLE_EQ(dm->Period().DailyTotals.GetTotalRefund(31), 30);
+    EXPECT_DOUBLE_EQ(dm->Period().DailyTotals.GetTotalExpense(10), 5); // deleted category counts as expense
+    EXPECT_DOUBLE_EQ(dm->Period().DailyTotals.GetTotalExpense(2), 0);
+    EXPECT_EQ(dm->Period().DailyTotals.Count(), 3);
     EXPECT_DOUBLE_EQ(dm->GetInitialRunningTotal(QDate(2024, 3, 1)), 500 - 1000 - 60);
     EXPECT_DOUBLE_EQ(dm->GetInitialRunningTotal(QDate(2000, 1, 1)), 0);
 }
@@ -179,10 +179,10 @@ TEST_F(TotalsTest, IncomeCategoryOutflowCountsOnlyInTheTotals) {
     AddTransaction(QDate(2024, 3, 3), ttExpense, 0, 20, salary);
     dm->UpdateMonth(QDate(2024, 3, 1));
     dm->RefreshActualTotals();
-    EXPECT_DOUBLE_EQ(dm->TotalOut, 20);
-    EXPECT_DOUBLE_EQ(dm->DailyTotals.GetTotalExpense(3), 0);
-    EXPECT_DOUBLE_EQ(dm->DailyTotals.GetTotalIncome(3), 0);
-    EXPECT_DOUBLE_EQ(dm->DailyTotals.GetTotalRefund(3), 0);
+    EXPECT_DOUBLE_EQ(dm->Period().TotalOut, 20);
+    EXPECT_DOUBLE_EQ(dm->Period().DailyTotals.GetTotalExpense(3), 0);
+    EXPECT_DOUBLE_EQ(dm->Period().DailyTotals.GetTotalIncome(3), 0);
+    EXPECT_DOUBLE_EQ(dm->Period().DailyTotals.GetTotalRefund(3), 0);
 }
 
 TEST_F(TotalsTest, SumsAreExact) {
@@ -197,8 +197,8 @@ TEST_F(TotalsTest, SumsAreExact) {
     ASSERT_EQ(dm->AddTransactionsToDB(list), 1000);
     dm->UpdateMonth(QDate(2024, 3, 1));
     dm->RefreshActualTotals();
-    EXPECT_EQ(dm->TotalOut, 100.0);
-    EXPECT_EQ(dm->RunningTotal, -100.0);
+    EXPECT_EQ(dm->Period().TotalOut, 100.0);
+    EXPECT_EQ(dm->Period().RunningTotal, -100.0);
 }
 
 TEST_F(TotalsTest, ExpectedTotals) {
@@ -226,7 +226,7 @@ TEST_F(TotalsTest, ExpectedTotals) {
     }
     dm->UpdateMonth(QDate(2024, 3, 1));
     dm->RefreshExpectedTotals();
-    EXPECT_DOUBLE_EQ(dm->ExpectedOut, 20);
+    EXPECT_DOUBLE_EQ(dm->Period().ExpectedOut, 20);
 }
 
 // Amounts that older versions stored beyond the range (or many amounts near its limit) add up to
@@ -257,9 +257,9 @@ TEST_F(TotalsTest, TotalsThatDoNotFitAreAnErrorNeverAWrappedNumber) {
         {"month series",
          {"'2024-03-01', " + big + ", 0", "'2024-03-02', " + big + ", 0"},
          [&] {
-             dm->RefreshParameter(*dm->quRunTotalReport, ":from_date", QDate(2024, 1, 1));
-             dm->RefreshParameter(*dm->quRunTotalReport, ":to_date", QDate(2025, 1, 1));
-             dm->OpenReportDataSet(*dm->quRunTotalReport);
+             dm->RefreshParameter(*dm->quRunTotalReport(), ":from_date", QDate(2024, 1, 1));
+             dm->RefreshParameter(*dm->quRunTotalReport(), ":to_date", QDate(2025, 1, 1));
+             dm->OpenReportDataSet(*dm->quRunTotalReport());
          }},
         {"a net that the engine takes to floating point",
          {"'2024-02-01', " + max + ", " + min},
@@ -287,8 +287,8 @@ TEST_F(TotalsTest, TotalsThatDoNotFitAreAnErrorNeverAWrappedNumber) {
     AddTransaction(QDate(2024, 3, 1), ttIncome, 10000000000000.0, 0, lottery);
     AddTransaction(QDate(2024, 3, 2), ttIncome, 10000000000000.0, 0, lottery);
     dm->RefreshActualTotals();
-    EXPECT_DOUBLE_EQ(dm->TotalIn, 20000000000000.0);
-    EXPECT_DOUBLE_EQ(dm->RunningTotal, 20000000000000.0);
+    EXPECT_DOUBLE_EQ(dm->Period().TotalIn, 20000000000000.0);
+    EXPECT_DOUBLE_EQ(dm->Period().RunningTotal, 20000000000000.0);
 }
 
 TEST(DailyTotals, Lookup) {

@@ -25,17 +25,17 @@ QList<qint64> Ids(const TMemoryTable& t) {
 } // namespace
 
 TEST_F(TransactionsTest, MonthOfFebruary2024HoldsExactlyItsTwentyNineDays) {
-    QAbstractItemModelTester tester(dm->tmTransactions.get(), QAbstractItemModelTester::FailureReportingMode::Fatal);
+    QAbstractItemModelTester tester(dm->tmTransactions(), QAbstractItemModelTester::FailureReportingMode::Fatal);
     const int food = AddCategory(QStringLiteral("Food"), ctExpenseCategory);
     AddTransaction(QDate(2024, 1, 31), ttExpense, 0, 1, food);
     const int first = AddTransaction(QDate(2024, 2, 1), ttExpense, 0, 2, food);
     const int last = AddTransaction(QDate(2024, 2, 29), ttExpense, 0, 3, 99);
     AddTransaction(QDate(2024, 3, 1), ttExpense, 0, 4, food);
     dm->UpdateMonth(QDate(2024, 2, 17));
-    EXPECT_EQ(dm->FromDate, QDate(2024, 2, 1));
-    EXPECT_EQ(dm->ToDate, QDate(2024, 3, 1));
+    EXPECT_EQ(dm->Period().FromDate, QDate(2024, 2, 1));
+    EXPECT_EQ(dm->Period().ToDate, QDate(2024, 3, 1));
     dm->RefreshTransactions(last);
-    const TMemoryTable& t = *dm->tmTransactions;
+    const TMemoryTable& t = *dm->tmTransactions();
     EXPECT_EQ(Ids(t), QList<qint64>({first, last}));
     EXPECT_EQ(t.AsInteger(QStringLiteral("tid")), last);
     EXPECT_EQ(t.AsText(QStringLiteral("name")), QString()); // stale category key: no name
@@ -48,13 +48,13 @@ TEST_F(TransactionsTest, DayPeriods) {
     AddTransaction(QDate(2024, 3, 5), ttExpense, 0, 1, 0);
     dm->UpdateDays(QDate(2024, 3, 4), QDate());
     dm->RefreshTransactions();
-    EXPECT_EQ(dm->tmTransactions->RecordCount(), 1);
+    EXPECT_EQ(dm->tmTransactions()->RecordCount(), 1);
     dm->UpdateDays(QDate(2024, 3, 4), QDate(2024, 3, 5));
     dm->RefreshTransactions();
-    EXPECT_EQ(dm->tmTransactions->RecordCount(), 2);
+    EXPECT_EQ(dm->tmTransactions()->RecordCount(), 2);
     dm->UpdateDays(QDate(2024, 3, 5), QDate(2024, 3, 4));
     dm->RefreshTransactions();
-    EXPECT_EQ(dm->tmTransactions->RecordCount(), 0);
+    EXPECT_EQ(dm->tmTransactions()->RecordCount(), 0);
 }
 
 TEST_F(TransactionsTest, TypeNormalisation) {
@@ -66,8 +66,9 @@ TEST_F(TransactionsTest, TypeNormalisation) {
         int wantType;
         double wantIn, wantOut;
     } cases[] = {
-        {0, 0, 30, 10, ttIncome, 20, 0},    {0, food, 30, 10, ttRefund, 20, 0}, {0, food, 10, 30, ttExpense, 0, 20},
-        {0, salary, 10, 30, ttIncome, -20, 0}, {0, 0, 0, 5, ttExpense, 0, 5},   {ttExpense, 0, 30, 10, ttExpense, 30, 10},
+        {0, 0, 30, 10, ttIncome, 20, 0},     {0, food, 30, 10, ttRefund, 20, 0},
+        {0, food, 10, 30, ttExpense, 0, 20}, {0, salary, 10, 30, ttIncome, -20, 0},
+        {0, 0, 0, 5, ttExpense, 0, 5},       {ttExpense, 0, 30, 10, ttExpense, 30, 10},
         {7, 0, 5, 5, ttExpense, 0, 0},
     };
     for (const Case& c : cases) {
@@ -91,7 +92,7 @@ TEST_F(TransactionsTest, StoreReadUpdateAndDelete) {
     t.Reference = QStringLiteral("REF-1");
     const int tid = dm->AddTransactionToDB(t);
     ASSERT_GT(tid, 0);
-    EXPECT_TRUE(dm->Dirty);
+    EXPECT_TRUE(dm->Dirty());
     TTransaction back;
     ASSERT_TRUE(dm->GetTransactionData(tid, back));
     EXPECT_EQ(back.Notes.size(), 200);
@@ -145,6 +146,57 @@ TEST_F(TransactionsTest, BatchInsertIsAllOrNothing) {
     EXPECT_EQ(list[0]->Id, 0);
 }
 
+// A command that changes several rows: all of them, or on a failure at any row none of them.
+struct MultiRowCase {
+    const char* name;
+    bool deletes;        // the command removes the rows (else it moves them to another category)
+    const char* trigger; // refuses the change of the row whose notes are 'second'
+    std::function<void(Tdm&, const QList<int>&, int catid)> run;
+};
+
+class MultiRowCommandTest : public BudgetTest, public ::testing::WithParamInterface<MultiRowCase> {};
+
+TEST_P(MultiRowCommandTest, AFailureAtOneRowLeavesEveryRowAsItWas) {
+    const int food = AddCategory(QStringLiteral("Food"), ctExpenseCategory);
+    const int car = AddCategory(QStringLiteral("Car"), ctExpenseCategory);
+    const QList<int> tids{AddTransaction(QDate(2024, 3, 1), ttExpense, 0, 1, food, QStringLiteral("first")),
+                          AddTransaction(QDate(2024, 3, 2), ttExpense, 0, 2, food, QStringLiteral("second")),
+                          AddTransaction(QDate(2024, 3, 3), ttExpense, 0, 3, food, QStringLiteral("third"))};
+    const auto categoryOf = [this](int tid) {
+        return dm->GetOne(QStringLiteral("SELECT catid FROM transactions WHERE tid = :tid"), QString(), {{":tid", tid}})
+            .toInt();
+    };
+    Exec(QString::fromLatin1(GetParam().trigger));
+    EXPECT_THROW(GetParam().run(*dm, tids, car), store::DbError);
+    EXPECT_EQ(dm->GetTransactionCount(QDate(2024, 3, 1), QDate(2024, 3, 31)), 3);
+    for (int tid : tids)
+        EXPECT_EQ(categoryOf(tid), food) << tid;
+    EXPECT_FALSE(dm->Connection().InTransaction());
+
+    // Without the refusal the same command changes every row.
+    Exec(QStringLiteral("DROP TRIGGER refuse_second"));
+    GetParam().run(*dm, tids, car);
+    EXPECT_EQ(dm->GetTransactionCount(QDate(2024, 3, 1), QDate(2024, 3, 31)), GetParam().deletes ? 0 : 3);
+    if (!GetParam().deletes) {
+        for (int tid : tids)
+            EXPECT_EQ(categoryOf(tid), car) << tid;
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Commands, MultiRowCommandTest,
+    ::testing::Values(
+        MultiRowCase{"Delete", true,
+                     "CREATE TRIGGER refuse_second BEFORE DELETE ON transactions WHEN OLD.notes = 'second' "
+                     "BEGIN SELECT RAISE(ABORT, 'refused'); END",
+                     [](Tdm& dm, const QList<int>& tids, int) { dm.DeleteTransactions(tids); }},
+        MultiRowCase{
+            "SetCategory", false,
+            "CREATE TRIGGER refuse_second BEFORE UPDATE ON transactions WHEN OLD.notes = 'second' "
+            "BEGIN SELECT RAISE(ABORT, 'refused'); END",
+            [](Tdm& dm, const QList<int>& tids, int catid) { dm.UpdateTransactionsCategoryInDB(tids, catid); }}),
+    [](const ::testing::TestParamInfo<MultiRowCase>& info) { return std::string(info.param.name); });
+
 TEST_F(TransactionsTest, SearchFilter) {
     const int food = AddCategory(QStringLiteral("Groceries"), ctExpenseCategory);
     const int a = AddTransaction(QDate(2024, 3, 1), ttExpense, 0, 12, food, QStringLiteral("market"));
@@ -168,13 +220,13 @@ TEST_F(TransactionsTest, SearchFilter) {
     };
     for (const Case& cs : cases) {
         dm->SetViewFilter(veTransactions, cs.filter);
-        EXPECT_EQ(Ids(*dm->tmTransactions), cs.ids) << cs.filter.toStdString();
+        EXPECT_EQ(Ids(*dm->tmTransactions()), cs.ids) << cs.filter.toStdString();
     }
     EXPECT_TRUE(Tdm::TestFilter(QStringLiteral("ries_@_"), QStringLiteral("Groceries"), QString(), 0, 0));
     // A reload keeps the filter.
     dm->SetViewFilter(veTransactions, QStringLiteral("gift"));
     dm->RefreshTransactions();
-    EXPECT_EQ(Ids(*dm->tmTransactions), QList<qint64>({c}));
+    EXPECT_EQ(Ids(*dm->tmTransactions()), QList<qint64>({c}));
 }
 
 TEST_F(TransactionsTest, SortLocateAndNeighbours) {
@@ -184,7 +236,7 @@ TEST_F(TransactionsTest, SortLocateAndNeighbours) {
     dm->UpdateMonth(QDate(2024, 3, 1));
     dm->SortMemoryDataset(QStringLiteral("outflow"), true);
     dm->RefreshTransactions();
-    TMemoryTable& t = *dm->tmTransactions;
+    TMemoryTable& t = *dm->tmTransactions();
     EXPECT_EQ(Ids(t), QList<qint64>({a, c, b}));
     ASSERT_TRUE(dm->LocateDate(QDate(2024, 3, 2)));
     EXPECT_EQ(t.AsInteger(QStringLiteral("tid")), b);
@@ -206,7 +258,7 @@ TEST_F(TransactionsTest, CategoryChangeOfTheSelectedRow) {
     dm->UpdateMonth(QDate(2024, 3, 1));
     dm->RefreshTransactions(tid);
     dm->UpdateTransactionCategory(food);
-    EXPECT_EQ(dm->tmTransactions->AsText(QStringLiteral("name")), QStringLiteral("Food"));
+    EXPECT_EQ(dm->tmTransactions()->AsText(QStringLiteral("name")), QStringLiteral("Food"));
     TTransaction back;
     ASSERT_TRUE(dm->GetTransactionData(tid, back));
     EXPECT_EQ(back.Category, food);
@@ -219,7 +271,8 @@ TEST_F(TransactionsTest, TransactionViewByCategory) {
     AddTransaction(QDate(2024, 3, 1), ttExpense, 0, 5, food);
     const int none = AddTransaction(QDate(2024, 3, 2), ttExpense, 0, 5, 0);
     AddTransaction(QDate(2024, 3, 3), ttExpense, 0, 5, food);
-    Exec(QStringLiteral("INSERT INTO transactions (tdate, inflow, outflow, typeid) VALUES ('2024-03-04', 0, 10000, 1)"));
+    Exec(
+        QStringLiteral("INSERT INTO transactions (tdate, inflow, outflow, typeid) VALUES ('2024-03-04', 0, 10000, 1)"));
     EXPECT_EQ(dm->GetTransactionView(QDate(2024, 3, 1), QDate(2024, 3, 3), -1, 0)->RecordCount(), 3);
     EXPECT_EQ(dm->GetTransactionView(QDate(2024, 3, 1), QDate(2024, 3, 31), food, 0)->RecordCount(), 2);
     auto unknown = dm->GetTransactionView(QDate(2024, 3, 1), QDate(2024, 3, 31), 0, none);
@@ -231,16 +284,28 @@ TEST_F(TransactionsTest, GridDeletionAsksFirst) {
     AddTransaction(QDate(2024, 3, 1), ttExpense, 0, 5, 0);
     dm->UpdateMonth(QDate(2024, 3, 1));
     dm->RefreshTransactions();
-    dm->Dirty = false;
-    ScriptedPrompt prompt;
+    dm->SetDirty(false);
+    ScriptedPrompt& prompt = host.prompt;
     prompt.QueueAnswer(idbutton::NO);
-    EXPECT_FALSE(dm->DeleteMemoryRow(dm->tmTransactions.get()));
-    EXPECT_EQ(dm->tmTransactions->RecordCount(), 1);
+    EXPECT_FALSE(dm->DeleteMemoryRow(dm->tmTransactions()));
+    EXPECT_EQ(dm->tmTransactions()->RecordCount(), 1);
     prompt.QueueAnswer(idbutton::YES);
-    EXPECT_TRUE(dm->DeleteMemoryRow(dm->tmTransactions.get()));
-    EXPECT_EQ(dm->tmTransactions->RecordCount(), 0);
-    EXPECT_TRUE(dm->Dirty);
-    EXPECT_EQ(prompt.messages, QStringList({QStringLiteral("Delete this record?"), QStringLiteral("Delete this record?")}));
+    EXPECT_TRUE(dm->DeleteMemoryRow(dm->tmTransactions()));
+    EXPECT_EQ(dm->tmTransactions()->RecordCount(), 0);
+    EXPECT_TRUE(dm->Dirty());
+    EXPECT_EQ(prompt.messages,
+              QStringList({QStringLiteral("Delete this record?"), QStringLiteral("Delete this record?")}));
+}
+
+TEST_F(TransactionsTest, QuestionsGoToTheHostNotToTheProcessPrompt) {
+    AddTransaction(QDate(2024, 3, 2), ttExpense, 0, 1, 0);
+    dm->UpdateMonth(QDate(2024, 3, 1));
+    dm->RefreshTransactions();
+    ScriptedPrompt processPrompt; // installed over the host's
+    host.prompt.QueueAnswer(idbutton::NO);
+    EXPECT_FALSE(dm->DeleteMemoryRow(dm->tmTransactions()));
+    EXPECT_EQ(host.prompt.messages, QStringList{QStringLiteral("Delete this record?")});
+    EXPECT_TRUE(processPrompt.messages.isEmpty());
 }
 
 TEST(TransactionsNoFile, OperationsDoNothingWithoutABudgetFile) {
@@ -254,8 +319,8 @@ TEST(TransactionsNoFile, OperationsDoNothingWithoutABudgetFile) {
     dm.RefreshActualTotals();
     EXPECT_EQ(dm.GetInitialRunningTotal(QDate(2024, 1, 1)), 0);
     dm.LoadCategories();
-    EXPECT_EQ(dm.CategoriesExpense.size(), 2);
-    EXPECT_FALSE(dm.Dirty);
+    EXPECT_EQ(dm.CategoriesExpense().size(), 2);
+    EXPECT_FALSE(dm.Dirty());
 }
 
 // Every write of a transaction or a schedule refuses an amount that is no finite number within the
@@ -303,7 +368,7 @@ TEST_F(TransactionsTest, AmountsThatAreNoNumberWithinTheRangeAreRefusedAtEveryWr
          [&](double v) {
              dm->RefreshRecurring();
              TSchedule s;
-             ASSERT_TRUE(dm->tmSchedule->Locate(QStringLiteral("atid"), atid));
+             ASSERT_TRUE(dm->tmSchedule()->Locate(QStringLiteral("atid"), atid));
              ASSERT_TRUE(dm->FillSchedule(s));
              s.AmountOut = v;
              dm->UpdateScheduleInDB(s);
@@ -362,7 +427,7 @@ TEST_F(TransactionsTest, StoredAmountsBeyondTheRangeAreShownButNeverStoredAgain)
                         "VALUES ('2024-03-14', 0, -9223372036854775807 - 1, 0, 2, 0)"));
     dm->UpdateMonth(QDate(2024, 3, 1));
     dm->RefreshTransactions();
-    TMemoryTable& t = *dm->tmTransactions;
+    TMemoryTable& t = *dm->tmTransactions();
     ASSERT_EQ(t.RecordCount(), 2);
     EXPECT_EQ(t.DisplayText(0, t.FieldIndex(QStringLiteral("inflow"))),
               display::FormatUnits(display::AmountFormat(), LLONG_MIN));

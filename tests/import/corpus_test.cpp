@@ -32,7 +32,9 @@ QString CorpusDir() {
 
 // The corpus lives beside the repository only where the shared folder is laid out (CI and the
 // developers' machines); a user's clone has none, and the tests that read it skip there.
-bool CorpusPresent() { return QFileInfo::exists(CorpusDir() + QStringLiteral("/expected.tsv")); }
+bool CorpusPresent() {
+    return QFileInfo::exists(CorpusDir() + QStringLiteral("/expected.tsv"));
+}
 
 #define SKIP_WITHOUT_CORPUS()                                                                                          \
     if (!CorpusPresent())                                                                                              \
@@ -87,6 +89,11 @@ const QMap<QString, TOverride>& Overrides() {
         // The INVBUY (-5025.00, settled 28 August) comes before the deposit of 1000.00.
         {QStringLiteral("ofx/libofx__ofx-2.1.1-sect-13.12.ofx"),
          {2, -4025.00, QStringLiteral("2005-08-25"), QStringLiteral("2005-08-28"), QStringLiteral("23321"), 0}},
+        // Not one transaction has a readable date (none, empty, 31 February): all three are left
+        // out and reported instead of being dated today.
+        {QStringLiteral("ofx/ofxparse__date_missing.ofx"), {0, 0.0, {}, {}, {}, 0}},
+        // DTPOSTED "201120000000" (month 20) is no date: the transaction is left out and reported.
+        {QStringLiteral("ofx/ofxparse__decimal_error.ofx"), {0, 0.0, {}, {}, {}, 0}},
         {QStringLiteral("qif/qif2json__normalTransactions.qif"), {{}, {}, {}, {}, {}, 2}},
         {QStringLiteral("qif/csv2ofx__xero.qif"), {{}, {}, {}, {}, {}, 6}},
         {QStringLiteral("qif/qifparse__file.qif"), {{}, {}, {}, {}, {}, 2}},
@@ -233,17 +240,20 @@ TEST_P(CorpusTest, ReadsToTheOracleValues) {
     if (count == 0) {
         EXPECT_FALSE(result.Problems.isEmpty()) << "an unusable file must say why";
     }
-    // Transactions whose date could not be read are dated today and reported.
-    if (count > 0 && first.isEmpty()) {
-        EXPECT_FALSE(result.Problems.isEmpty());
+    // Transactions the oracle lists without a date are left out and reported with their line.
+    if (rows.size() == 1 && rows[0].Count > 0 && rows[0].FirstDate.isEmpty()) {
+        EXPECT_EQ(std::count_if(result.Problems.cbegin(), result.Problems.cend(),
+                                [](const TImportProblem& p) { return p.RowLeftOut && p.Line > 0; }),
+                  rows[0].Count);
     }
 
     // Statement by statement where the file names its accounts (OFX account numbers, QIF account
     // blocks): the accounts that received transactions, in file order.
-    const bool perAccount = file.startsWith(u"ofx/") ? !over.Count.has_value()
-                                                     : std::any_of(rows.begin(), rows.end(), [](const TExpectedRow& r) {
-                                                           return !r.AccountId.isEmpty();
-                                                       }) && file.startsWith(u"qif/");
+    const bool perAccount =
+        file.startsWith(u"ofx/")
+            ? !over.Count.has_value()
+            : std::any_of(rows.begin(), rows.end(), [](const TExpectedRow& r) { return !r.AccountId.isEmpty(); }) &&
+                  file.startsWith(u"qif/");
     if (perAccount) {
         QList<TExpectedRow> withTransactions;
         for (const TExpectedRow& row : rows)
@@ -292,7 +302,7 @@ TEST(CorpusDispatch, ExtensionPicksTheReader) {
         const char* file;
         TStatementKind kind;
     } cases[] = {
-        {"a.qif", skQIF}, {"A.QIF", skQIF}, {"a.ofx", skOFX}, {"a.qfx", skOFX},     {"a.ofc", skOFX},
+        {"a.qif", skQIF}, {"A.QIF", skQIF}, {"a.ofx", skOFX},     {"a.qfx", skOFX},     {"a.ofc", skOFX},
         {"a.QBO", skOFX}, {"a.csv", skCSV}, {"a.txt", skUnknown}, {"noext", skUnknown}, {"a.xml", skUnknown},
     };
     for (const auto& c : cases)
@@ -302,11 +312,12 @@ TEST(CorpusDispatch, ExtensionPicksTheReader) {
 TEST(CorpusDispatch, ReadsByContentNotByExtension) {
     SKIP_WITHOUT_CORPUS();
     TImportContext context;
-    const TImportResult qfx = ReadStatementFile(CorpusDir() + QStringLiteral("/ofx/ofxparse__chase_cc.qfx"), context, {});
+    const TImportResult qfx =
+        ReadStatementFile(CorpusDir() + QStringLiteral("/ofx/ofxparse__chase_cc.qfx"), context, {});
     EXPECT_TRUE(qfx.Ok);
     EXPECT_EQ(qfx.Transactions.size(), 1u);
-    const TImportResult other = ReadStatementFile(CorpusDir() + QStringLiteral("/ofx/libofx__example-listing1.xml"),
-                                                  context, {});
+    const TImportResult other =
+        ReadStatementFile(CorpusDir() + QStringLiteral("/ofx/libofx__example-listing1.xml"), context, {});
     EXPECT_FALSE(other.Ok);
     EXPECT_FALSE(other.Error.isEmpty());
 }

@@ -13,14 +13,16 @@ TEST(CSVReader, PresetsFromHeaderNames) {
         QStringList names;
         TCSVColumnMap expected;
     } cases[] = {
-        {{"Date", "Description", "Amount"}, [] {
+        {{"Date", "Description", "Amount"},
+         [] {
              TCSVColumnMap m;
              m.DateField = 0;
              m.Description1Field = 1;
              m.AmountInField = 2;
              return m;
          }()},
-        {{"Posted Date", "Payee", "Debit", "Credit", "Reference"}, [] {
+        {{"Posted Date", "Payee", "Debit", "Credit", "Reference"},
+         [] {
              TCSVColumnMap m;
              m.DateField = 0;
              m.Description1Field = 1;
@@ -31,7 +33,8 @@ TEST(CSVReader, PresetsFromHeaderNames) {
              m.ReferenceField = 4;
              return m;
          }()},
-        {{"Account", "Cheque No", "Value EUR", "Notes", "Description 2"}, [] {
+        {{"Account", "Cheque No", "Value EUR", "Notes", "Description 2"},
+         [] {
              TCSVColumnMap m;
              m.AccountField = 0;
              m.CheckNumField = 1;
@@ -68,8 +71,12 @@ TEST(CSVReader, OpeningFindsHeaderOrGeneratesNames) {
     } cases[] = {
         {"header", "Date,Description,Amount\n03/04/2011,Shop,-1\n", u',', {"Date", "Description", "Amount"}, 0, 1},
         {"no header", "03/04/2011,Shop,-1\n04/04/2011,Shop,-2\n", u',', {"Field1", "Field2", "Field3"}, 0, 2},
-        {"summary before header", "Account:,1234\nBalance:,63.86\n\nDate,Text,Amount\n\n04 Nov 2009,\"A, B\",-5\n",
-         u',', {"Date", "Text", "Amount"}, 2, 1},
+        {"summary before header",
+         "Account:,1234\nBalance:,63.86\n\nDate,Text,Amount\n\n04 Nov 2009,\"A, B\",-5\n",
+         u',',
+         {"Date", "Text", "Amount"},
+         2,
+         1},
         {"semicolon", "Date;Payee;Amount\n03/04/2011;\"Shop; Inc\";-1,50\n", u';', {"Date", "Payee", "Amount"}, 0, 1},
         {"semicolon read with comma", "Date;Payee;Amount\n03/04/2011;Shop;-1,50\n", u',', {"Date;Payee;Amount"}, 0, 1},
     };
@@ -96,10 +103,18 @@ TEST(CSVReader, AmountsKeepTheirValue) {
         bool ok;
         double value;
     } cases[] = {
-        {"$20.00", u'.', true, 20},       {"1,000.00", u'.', true, 1000},   {"$1,036.47", u'.', true, 1036.47},
-        {"-1.001,00", u',', true, -1001}, {"+1,23", u',', true, 1.23},      {"(12.50)", u'.', true, -12.5},
-        {"12.50-", u'.', true, -12.5},    {"11'373.94", u'.', true, 11373.94}, {"EUR 5,00", u',', true, 5},
-        {"", u'.', true, 0},              {"abc", u'.', false, 0},          {"1.2.3", u'.', false, 0},
+        {"$20.00", u'.', true, 20},
+        {"1,000.00", u'.', true, 1000},
+        {"$1,036.47", u'.', true, 1036.47},
+        {"-1.001,00", u',', true, -1001},
+        {"+1,23", u',', true, 1.23},
+        {"(12.50)", u'.', true, -12.5},
+        {"12.50-", u'.', true, -12.5},
+        {"11'373.94", u'.', true, 11373.94},
+        {"EUR 5,00", u',', true, 5},
+        {"", u'.', true, 0},
+        {"abc", u'.', false, 0},
+        {"1.2.3", u'.', false, 0},
         {"12/04", u'.', false, 0},
     };
     for (const auto& c : cases) {
@@ -114,8 +129,8 @@ TEST(CSVReader, AmountsKeepTheirValue) {
     EXPECT_EQ(TCSVReader::DetectDecimalSeparator({"1,000", "7"}), QChar(u'.')); // undecided: the user's mark
 }
 
-TImportResult ReadCsv(const QByteArray& bytes, const TCSVColumnMap& columns, const QString& format = QStringLiteral("m/d/y"),
-                      int* resets = nullptr) {
+TImportResult ReadCsv(const QByteArray& bytes, const TCSVColumnMap& columns,
+                      const QString& format = QStringLiteral("m/d/y"), int* resets = nullptr) {
     TImportOptions options;
     options.Separator = u',';
     options.Columns = columns;
@@ -187,13 +202,17 @@ TEST(CSVReader, DateOrderAndRestarts) {
         ASSERT_FALSE(result.Transactions.empty()) << c.name;
         EXPECT_EQ(result.Transactions[0]->Date(), c.first) << c.name;
     }
-    // Without a date column the date stays empty; a text that is no date is today and reported.
+    // Without a date column the date stays empty; a row whose date is no date is left out and
+    // reported with its line (never dated today).
     TCSVColumnMap noDate;
     noDate.AmountInField = 1;
     EXPECT_FALSE(ReadCsv("Date,Amount\nx,1\n", noDate).Transactions[0]->Date().isValid());
-    const auto bad = ReadCsv("Date,Amount\nsoon,1\n", m);
-    EXPECT_EQ(bad.Transactions[0]->Date(), QDate::currentDate());
-    EXPECT_FALSE(bad.Problems.isEmpty());
+    const auto bad = ReadCsv("Date,Amount\nsoon,1\n03/04/2011,2\n", m);
+    ASSERT_EQ(bad.Transactions.size(), 1u);
+    EXPECT_EQ(bad.Transactions[0]->Date(), QDate(2011, 3, 4));
+    ASSERT_FALSE(bad.Problems.isEmpty());
+    EXPECT_TRUE(bad.Problems[0].RowLeftOut);
+    EXPECT_EQ(bad.Problems[0].Line, 2);
 }
 
 TEST(CSVReader, SignFromADebitCreditColumn) {
@@ -205,6 +224,165 @@ TEST(CSVReader, SignFromADebitCreditColumn) {
     ASSERT_EQ(result.Transactions.size(), 2u);
     EXPECT_EQ(result.Transactions[0]->AmountOut(), 1000);
     EXPECT_EQ(result.Transactions[1]->AmountIn(), 50);
+}
+
+} // namespace
+
+namespace {
+
+TCSVColumnMap DateAmount(int date, int amount) {
+    TCSVColumnMap m;
+    m.DateField = date;
+    m.AmountInField = amount;
+    return m;
+}
+
+// Amount texts that only look like numbers are rows left out, never amounts made of their digits;
+// "DR" is money out and "CR" money in, in one amount column or in two.
+TEST(CSVReader, AmountsAreReadByTheirGrammarNotByTheirDigits) {
+    const auto result = ReadCsv("Date,Amount\n"
+                                "03/04/2011,12.50 DR\n"
+                                "03/05/2011,12.50 CR\n"
+                                "03/06/2011,555-1234\n"
+                                "03/07/2011,12abc34\n"
+                                "03/08/2011,1e3\n"
+                                "03/09/2011,\"(1,234.56)\"\n",
+                                DateAmount(0, 1));
+    ASSERT_EQ(result.Transactions.size(), 3u);
+    EXPECT_EQ(result.Transactions[0]->AmountOut(), 12.5);
+    EXPECT_EQ(result.Transactions[0]->TransactionType(), 1);
+    EXPECT_EQ(result.Transactions[1]->AmountIn(), 12.5);
+    EXPECT_EQ(result.Transactions[2]->AmountOut(), 1234.56);
+    QList<qint64> lines;
+    for (const TImportProblem& p : result.Problems)
+        if (p.RowLeftOut)
+            lines.append(p.Line);
+    EXPECT_EQ(lines, (QList<qint64>{4, 5, 6}));
+
+    TCSVColumnMap two;
+    two.DateField = 0;
+    two.TwoAmountFields = true;
+    two.AmountOutField = 1;
+    two.AmountInField = 2;
+    const auto columns =
+        ReadCsv("Date,Debit,Credit\n03/04/2011,12.50 DR,\n03/05/2011,,7.00 CR\n03/06/2011,3.00,\n", two);
+    ASSERT_EQ(columns.Transactions.size(), 3u);
+    EXPECT_EQ(columns.Transactions[0]->AmountOut(), 12.5);
+    EXPECT_EQ(columns.Transactions[1]->AmountIn(), 7);
+    EXPECT_EQ(columns.Transactions[2]->AmountOut(), 3);
+}
+
+// Keywords match whole words of the column names, and a column of dates is never an amount.
+TEST(CSVReader, PresetsMatchWholeWordsAndSkipDateColumns) {
+    const struct {
+        const char* name;
+        QStringList names;
+        QList<QStringList> rows;
+        int date, amountIn, amountOut, reference, category;
+    } cases[] = {
+        // "EUR" inside "valeur" made the date the amount
+        {"french value date", {"Date de valeur", "Libellé", "Montant EUR"}, {}, 0, 2, -1, -1, -1},
+        {"euro column", {"Buchungstag", "Betrag (EUR)"}, {}, -1, 1, -1, -1, -1},
+        {"plural debits and credits", {"Date", "Transactions", "Debits", "Credits", "Balance"}, {}, 0, 3, 2, -1, -1},
+        {"joined words", {"PostedDate", "TransactionAmount", "Ref_No"}, {}, 0, 1, -1, -1, -1},
+        {"reference stem", {"Date", "Amount", "SEPA Reference"}, {}, 0, 1, -1, 2, -1},
+        {"no category inside subcategory", {"date", "subcategory", "amount"}, {}, 0, 2, -1, -1, -1},
+        {"dates are no amount", {"Amount date", "Text", "Amount"}, {{"31.03.2019", "Shop", "-1,00"}}, 0, 2, -1, -1, -1},
+        {"only dates", {"Date", "EUR"}, {{"31.03.2019", "31.03.2019"}, {"01.04.2019", ""}}, 0, -1, -1, -1, -1},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const TCSVColumnMap m = TCSVReader::GuessColumns(c.names, c.rows);
+        EXPECT_EQ(m.DateField, c.date);
+        EXPECT_EQ(m.AmountInField, c.amountIn);
+        EXPECT_EQ(m.AmountOutField, c.amountOut);
+        EXPECT_EQ(m.TwoAmountFields, c.amountOut >= 0);
+        EXPECT_EQ(m.ReferenceField, c.reference);
+        EXPECT_EQ(m.CategoryField, c.category);
+    }
+
+    // The whole road: a value-date column is read as the date, the amount as the amount.
+    const QByteArray file = "Date de valeur;Description;Montant EUR\n31.03.2019;Shop;-12,50\n";
+    TCSVTable table;
+    ASSERT_TRUE(TCSVReader::OpenCSVBytes(file, u';', table));
+    TImportOptions options;
+    options.Separator = u';';
+    options.Columns = TCSVReader::GuessColumns(table.ColumnNames, table.Rows);
+    TImportContext context;
+    const auto result = TCSVReader::ParseBytes(file, QStringLiteral("a.csv"), context, options);
+    ASSERT_EQ(result.Transactions.size(), 1u);
+    EXPECT_EQ(result.Transactions[0]->Date(), QDate(2019, 3, 31));
+    EXPECT_EQ(result.Transactions[0]->AmountOut(), 12.5);
+}
+
+// A header with a name that is a number is still the header, not a row dated today.
+TEST(CSVReader, HeaderWithANumberForAName) {
+    const struct {
+        const char* name;
+        QByteArray bytes;
+        QStringList columns;
+        int rows;
+    } cases[] = {
+        {"year as a name",
+         "Date,Description,Amount,2024\n03/04/2024,Shop,-1.00,x\n",
+         {"Date", "Description", "Amount", "2024"},
+         1},
+        {"numbered column", "Date,Text,Amount,1\n03/04/2024,Shop,-1.00,\n", {"Date", "Text", "Amount", "1"}, 1},
+        // a data row whose date cannot be read is not taken for names
+        {"unreadable first date", "soon,Shop,12\n03/04/2011,Shop,13\n", {"Field1", "Field2", "Field3"}, 2},
+        {"first row is data", "03/04/2011,Shop,12\n03/05/2011,Shop,13\n", {"Field1", "Field2", "Field3"}, 2},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        TCSVTable table;
+        ASSERT_TRUE(TCSVReader::OpenCSVBytes(c.bytes, u',', table));
+        EXPECT_EQ(table.ColumnNames, c.columns);
+        EXPECT_EQ(table.Rows.size(), c.rows);
+    }
+    const auto result = ReadCsv("Date,Description,Amount,2024\n03/04/2024,Shop,-1.00,x\n", DateAmount(0, 2));
+    ASSERT_EQ(result.Transactions.size(), 1u);
+    EXPECT_EQ(result.Transactions[0]->Date(), QDate(2024, 3, 4));
+    EXPECT_EQ(result.Transactions[0]->AmountOut(), 1);
+}
+
+// Without a chosen separator, the file's first lines tell it.
+TEST(CSVReader, SeparatorFoundFromTheFile) {
+    const struct {
+        const char* name;
+        QByteArray bytes;
+        QChar separator;
+    } cases[] = {
+        {"semicolon with decimal commas", "Date;Payee;Amount\n01.02.2011;Shop, Inc;-1,50\n02.02.2011;Bar;2,00\n", u';'},
+        {"comma", "Date,Payee,Amount\n01/02/2011,Shop,-1.50\n", u','},
+        {"tab", "Date\tPayee\tAmount\n01/02/2011\tShop; Inc\t-1,50\n", u'\t'},
+        {"pipe", "Date|Payee|Amount\n01/02/2011|Shop|-1.50\n", u'|'},
+        {"commas inside quotes", "\"Date\";\"Payee\";\"Amount\"\n\"01.02.2011\";\"A, B, C\";\"-1,50\"\n", u';'},
+        {"quoted line break", "Date;Memo;Amount\n01.02.2011;\"one,\ntwo,three\";-1,50\n02.02.2011;x;1,00\n", u';'},
+        {"summary above the header",
+         "Account:;1234\nBalance:;63,86\n\nDate;Text;Amount\n01.02.2011;A;1,00\n"
+         "02.02.2011;B;2,00\n03.02.2011;C;3,00\n",
+         u';'},
+        {"no header, decimal commas", "01.02.2011;1,50\n02.02.2011;2,75\n", u';'},
+        {"one column: the regional separator", "Amount\n1.50\n", u','},
+    };
+    for (const auto& c : cases) {
+        TCSVTable table;
+        ASSERT_TRUE(TCSVReader::OpenCSVBytes(c.bytes, QChar(), table)) << c.name;
+        EXPECT_EQ(table.Separator, c.separator) << c.name;
+    }
+
+    // A ";" file read without a separator given reads right.
+    TImportOptions options;
+    options.Columns = DateAmount(0, 2);
+    options.Columns.Description1Field = 1;
+    TImportContext context;
+    const auto result =
+        TCSVReader::ParseBytes("Date;Payee;Amount\n01.02.2011;Shop, Inc;-1.234,50\n02.02.2011;Bar;2,00\n",
+                               QStringLiteral("a.csv"), context, options);
+    ASSERT_EQ(result.Transactions.size(), 2u);
+    EXPECT_EQ(result.Transactions[0]->Payee(), QStringLiteral("Shop, Inc"));
+    EXPECT_EQ(result.Transactions[0]->AmountOut(), 1234.5);
+    EXPECT_EQ(result.Transactions[1]->AmountIn(), 2);
 }
 
 } // namespace

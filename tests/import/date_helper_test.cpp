@@ -32,6 +32,20 @@ TEST(DateHelper, ConvertDateCases) {
         {"", "m/d/y", QDate(), nullptr},
         {"31/31/2011", "m/d/y", QDate(), nullptr},
         {"1/2/3/4", "m/d/y", QDate(), nullptr},
+        // Two-digit years keep their meaning; a year of three or more digits is taken as written,
+        // and one outside 1900-2999 is no statement date.
+        {"1/2/5", "m/d/y", QDate(2005, 1, 2), "m/d/y"},
+        {"01/02/0001", "m/d/y", QDate(), nullptr},
+        {"01/02/0049", "d/m/y", QDate(), nullptr},
+        {"01/02/1899", "m/d/y", QDate(), nullptr},
+        {"01/02/1900", "m/d/y", QDate(1900, 1, 2), "m/d/y"},
+        {"31/12/2999", "d/m/y", QDate(2999, 12, 31), "d/m/y"},
+        {"01/01/3000", "m/d/y", QDate(), nullptr},
+        {"25.04.211", "d/m/y", QDate(), nullptr},
+        {"0001-02-03", "y/m/d", QDate(), nullptr},
+        // A day or month in figures has at most two of them: "2001" stays a year.
+        {"01/02/2001", "y/m/d", QDate(2001, 1, 2), "m/d/y"},
+        {"2011/004/25", "y/m/d", QDate(), nullptr},
     };
     for (const auto& c : cases) {
         QDate date(1999, 9, 9);

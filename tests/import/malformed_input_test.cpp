@@ -5,6 +5,7 @@
 #include "import/csv_reader.h"
 #include "import/ofx_parser.h"
 #include "import/qif_parser.h"
+#include "import/text_source.h"
 
 #include <QRandomGenerator>
 #include <QTemporaryDir>
@@ -44,8 +45,9 @@ QByteArray Junk(int size) {
 }
 
 TEST(MalformedInput, EveryReaderEndsAndReports) {
-    const QByteArray unclosed = QByteArray("<OFX><STMTRS><STMTTRN><TRNAMT>5</STMTTRN><STMTTRN><NAME>A <B") +
-                                QByteArray(100000, 'x');
+    const QByteArray unclosed =
+        QByteArray("<OFX><STMTRS><STMTTRN><DTPOSTED>20110304<TRNAMT>5</STMTTRN><STMTTRN><DTPOSTED>20110305<NAME>A <B") +
+        QByteArray(100000, 'x');
     const struct {
         const char* name;
         TReader reader;
@@ -55,8 +57,9 @@ TEST(MalformedInput, EveryReaderEndsAndReports) {
         {"ofx < without >", rdOFX, unclosed, 2}, // the open transaction is kept
         {"ofx < without > at the start", rdOFX, "<OFX", 0},
         {"ofx only tags", rdOFX, "<OFX><<<<>>>><STMTTRN><", 0},
-        {"ofx unclosed comment", rdOFX, "<OFX><STMTRS><STMTTRN><TRNAMT>1</STMTTRN><!-- never closed", 1},
-        {"ofx unclosed cdata", rdOFX, "<OFX><STMTRS><STMTTRN><NAME><![CDATA[abc", 1},
+        {"ofx unclosed comment", rdOFX, "<OFX><STMTRS><STMTTRN><DTPOSTED>20110304<TRNAMT>1</STMTTRN><!-- never closed",
+         1},
+        {"ofx unclosed cdata", rdOFX, "<OFX><STMTRS><STMTTRN><DTPOSTED>20110304<NAME><![CDATA[abc", 1},
         {"ofx 0 bytes", rdOFX, "", 0},
         {"ofx binary", rdOFX, Junk(4096), -1},
         {"ofx plain text", rdOFX, "this is totally not an ofx file", 0},
@@ -64,8 +67,10 @@ TEST(MalformedInput, EveryReaderEndsAndReports) {
         {"qif 0 bytes", rdQIF, "", 0},
         {"qif binary", rdQIF, Junk(4096), -1},
         {"qif header only", rdQIF, "!Type:Bank", 0},
-        {"csv ragged rows", rdCSV, "Date,Amount,Text\n03/04/2011\n03/05/2011,2,a,b,c,d\n,\n", 2},
-        {"csv unclosed quote", rdCSV, "Date,Amount\n03/04/2011,\"5\n03/05/2011,6\n", 1},
+        // The first row has no amount column at all: it is left out, not read as 0.
+        {"csv ragged rows", rdCSV, "Date,Amount,Text\n03/04/2011\n03/05/2011,2,a,b,c,d\n,\n", 1},
+        // The open quote swallows the rest of the file into the amount, which is then no amount.
+        {"csv unclosed quote", rdCSV, "Date,Amount\n03/04/2011,\"5\n03/05/2011,6\n", 0},
         {"csv 0 bytes", rdCSV, "", -1},
         {"csv binary", rdCSV, Junk(4096), -1},
     };
@@ -86,13 +91,14 @@ TEST(MalformedInput, EveryReaderEndsAndReports) {
 
 TEST(MalformedInput, LargeFilesWithoutStructureEnd) {
     // Several megabytes without a single line end or ">" must neither hang nor grow without bound.
+    // A value of megabytes is no statement: the file is refused with a clear error.
     QByteArray huge = "<OFX><STMTRS><STMTTRN><NAME>";
     huge.append(QByteArray(8 * 1024 * 1024, 'a'));
     huge.append("<never-closed");
     huge.append(QByteArray(8 * 1024 * 1024, 'b'));
     const TImportResult ofx = ReadWith(rdOFX, huge);
-    EXPECT_TRUE(ofx.Ok);
-    EXPECT_FALSE(ofx.Problems.isEmpty());
+    EXPECT_FALSE(ofx.Ok);
+    EXPECT_TRUE(ofx.Error.contains(QStringLiteral("longer than"))) << ofx.Error.toStdString();
 
     QByteArray lines;
     for (int i = 0; i < 200000; ++i)
@@ -101,8 +107,11 @@ TEST(MalformedInput, LargeFilesWithoutStructureEnd) {
     EXPECT_TRUE(qif.Transactions.empty());
     EXPECT_FALSE(qif.Problems.isEmpty());
     const TImportResult csv = ReadWith(rdCSV, lines);
-    EXPECT_EQ(csv.Transactions.size(), 199999u); // every row read, each amount reported as unreadable
-    EXPECT_LE(csv.Problems.size(), 201);           // the report is capped
+    EXPECT_EQ(csv.Transactions.size(), 0u); // every row left out: "<junk>" is no date
+    EXPECT_LE(csv.Problems.size(), 202);    // the report is capped, and says how many were left out
+    ASSERT_FALSE(csv.Problems.isEmpty());
+    EXPECT_TRUE(csv.Problems.last().Message.contains(QStringLiteral("199999")))
+        << csv.Problems.last().Message.toStdString();
 }
 
 TEST(MalformedInput, MissingFileIsAnError) {
@@ -114,6 +123,58 @@ TEST(MalformedInput, MissingFileIsAnError) {
         EXPECT_FALSE(r->Ok);
         EXPECT_TRUE(r->Error.contains(QStringLiteral("/nonexistent/")));
     }
+}
+
+// Hostile shapes: a line, a quoted field, a tag or a value longer than any statement has. Each
+// reader stops with a clear error after reading about that much, so memory stays bounded; a long
+// file of ordinary records written on one line still reads whole.
+TEST(MalformedInput, OverlongLinesFieldsTagsAndValuesAreClearErrors) {
+    const qsizetype most = TTextSource::kMaxLineLength;
+    const QByteArray longText(2 * most, '7');
+    const struct {
+        const char* name;
+        TReader reader;
+        QByteArray bytes;
+        const char* line; // the line the error names
+    } cases[] = {
+        {"csv one huge line", rdCSV, "Date,Amount\n03/04/2011,1\n" + longText, "Line 3"},
+        {"csv no line break", rdCSV, longText, "Line 1"},
+        {"csv huge quoted field", rdCSV,
+         "Date,Amount\n03/04/2011,\"" + QByteArray(most / 2, 'x') + "\n" + QByteArray(most / 2, 'x') + "\n" +
+             QByteArray(most / 2, 'x') + "\"\n",
+         "Line 2"},
+        {"csv too many fields", rdCSV, "Date,Amount\n" + QByteArray(3000, ',') + "1\n", "Line 2"},
+        {"qif one huge line", rdQIF, "!Type:Bank\nD03/04/2011\nM" + longText + "\n^\n", "Line 3"},
+        {"qif endless address", rdQIF,
+         "!Type:Bank\nD03/04/2011\n" + QByteArray("A" + QByteArray(99, 'a') + "\n").repeated(2 * most / 100),
+         "near line"},
+        {"ofx huge value", rdOFX, "<OFX><STMTRS><STMTTRN><NAME>" + longText + "</STMTTRN>", "near line 1"},
+        {"ofx huge tag", rdOFX, "<OFX><STMTRS><STMTTRN" + longText + "><NAME>x</STMTTRN>", "near line 1"},
+        {"ofx huge cdata", rdOFX, "<OFX><STMTRS><STMTTRN><NAME><![CDATA[" + longText + "]]></STMTTRN>", "near line 1"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const TImportResult result = ReadWith(c.reader, c.bytes);
+        EXPECT_FALSE(result.Ok);
+        EXPECT_TRUE(result.Transactions.empty());
+        EXPECT_TRUE(result.Error.contains(QString::fromLatin1(c.line))) << result.Error.toStdString();
+    }
+
+    // Comments and stray text between tags are skipped however long, and a statement written on
+    // one line of megabytes reads whole.
+    QByteArray oneLine = "<OFX><STMTRS><!--" + longText + "-->" + longText;
+    for (int i = 0; i < 20000; ++i)
+        oneLine += "<STMTTRN><DTPOSTED>20110304<TRNAMT>-1.00<FITID>" + QByteArray::number(i) + "<NAME>Shop</STMTTRN>";
+    oneLine += "</STMTRS></OFX>";
+    const TImportResult ofx = ReadWith(rdOFX, oneLine);
+    EXPECT_TRUE(ofx.Ok) << ofx.Error.toStdString();
+    EXPECT_EQ(ofx.Transactions.size(), 20000u);
+
+    // A "<" never closed at the end of the text is a cut file, not an error: what was read stays.
+    const TImportResult cut =
+        ReadWith(rdOFX, "<OFX><STMTRS><STMTTRN><DTPOSTED>20110304<TRNAMT>1</STMTTRN><" + longText);
+    EXPECT_TRUE(cut.Ok);
+    EXPECT_EQ(cut.Transactions.size(), 1u);
 }
 
 } // namespace

@@ -19,11 +19,12 @@ const char* kSgml = "OFXHEADER:100\nDATA:OFXSGML\nVERSION:102\n\n<OFX>\n<BANKMSG
                     "<BANKACCTFROM><BANKID>1<ACCTID>42<ACCTTYPE>CHECKING</BANKACCTFROM>\n"
                     "<STMTTRN>\n<TRNTYPE>DEBIT\n<DTPOSTED>20110304\n<TRNAMT>-12.50\n<FITID>9001\n<NAME>AT&amp;T\n"
                     "</STMTTRN>\n</STMTRS></STMTTRNRS></BANKMSGSRSV1></OFX>\n";
-const char* kXml = "<?xml version=\"1.0\"?>\n<?OFX OFXHEADER=\"200\" VERSION=\"211\"?>\n<OFX>\n<BANKMSGSRSV1><STMTTRNRS>"
-                   "<STMTRS><BANKACCTFROM><BANKID>1</BANKID><ACCTID>42</ACCTID><ACCTTYPE>CHECKING</ACCTTYPE>"
-                   "</BANKACCTFROM>\n<STMTTRN><TRNTYPE>DEBIT</TRNTYPE><DTPOSTED>20110304</DTPOSTED>"
-                   "<TRNAMT>-12.50</TRNAMT><FITID>9001</FITID><NAME>AT&amp;T</NAME></STMTTRN>\n</STMTRS>"
-                   "</STMTTRNRS></BANKMSGSRSV1></OFX>\n";
+const char* kXml =
+    "<?xml version=\"1.0\"?>\n<?OFX OFXHEADER=\"200\" VERSION=\"211\"?>\n<OFX>\n<BANKMSGSRSV1><STMTTRNRS>"
+    "<STMTRS><BANKACCTFROM><BANKID>1</BANKID><ACCTID>42</ACCTID><ACCTTYPE>CHECKING</ACCTTYPE>"
+    "</BANKACCTFROM>\n<STMTTRN><TRNTYPE>DEBIT</TRNTYPE><DTPOSTED>20110304</DTPOSTED>"
+    "<TRNAMT>-12.50</TRNAMT><FITID>9001</FITID><NAME>AT&amp;T</NAME></STMTTRN>\n</STMTRS>"
+    "</STMTTRNRS></BANKMSGSRSV1></OFX>\n";
 
 TEST(OFXParser, SgmlXmlAndOneLineFormsReadAlike) {
     QString oneLine = QString::fromLatin1(kXml);
@@ -64,10 +65,14 @@ TEST(OFXParser, DateConversion) {
     const struct {
         const char* text;
         QDate date;
-    } cases[] = {{"20180913000000[-3:GMT]", QDate(2018, 9, 13)}, {"20200101120000[0:GMT]", QDate(2020, 1, 1)},
-                 {"20110331120000.000", QDate(2011, 3, 31)},     {"200510291120", QDate(2005, 10, 29)},
-                 {"20120231", QDate()},                          {"201120000000", QDate()},
-                 {"", QDate()},                                  {"20110304250000", QDate()}};
+    } cases[] = {{"20180913000000[-3:GMT]", QDate(2018, 9, 13)},
+                 {"20200101120000[0:GMT]", QDate(2020, 1, 1)},
+                 {"20110331120000.000", QDate(2011, 3, 31)},
+                 {"200510291120", QDate(2005, 10, 29)},
+                 {"20120231", QDate()},
+                 {"201120000000", QDate()},
+                 {"", QDate()},
+                 {"20110304250000", QDate()}};
     for (const char* zone : {"UTC", "America/Los_Angeles", "Pacific/Auckland"}) {
         qputenv("TZ", zone);
         tzset();
@@ -97,7 +102,7 @@ TEST(OFXParser, BalancesStatementsAndTransferAccounts) {
     EXPECT_EQ(result.Transactions[1]->Balance(), 100);
     const auto accounts = result.Accounts();
     ASSERT_EQ(accounts.size(), 2);
-    EXPECT_EQ(accounts[0]->Balance, 100);          // the ledger balance, not the available one
+    EXPECT_EQ(accounts[0]->Balance, 100);                   // the ledger balance, not the available one
     EXPECT_EQ(accounts[0]->AccountID, QStringLiteral("9")); // a transfer's account overwrites
     EXPECT_EQ(accounts[0]->BankID, QStringLiteral("77"));
     EXPECT_EQ(accounts[1]->AccountType, atCreditCard);
@@ -140,14 +145,20 @@ TEST(OFXParser, CdataCommentsEntitiesAndOfc) {
         const char* payee;
         const char* memo;
     } cases[] = {
-        {"cdata", "<OFX><STMTRS><STMTTRN><NAME><![CDATA[A <b> & C  ]]></NAME><MEMO>x<![CDATA[y]]>z</MEMO></STMTTRN>",
+        {"cdata",
+         "<OFX><STMTRS><STMTTRN><DTPOSTED>20110304<NAME><![CDATA[A <b> & C  ]]></NAME><MEMO>x<![CDATA[y]]>z</MEMO>"
+         "</STMTTRN>",
          "A <b> & C", "xyz"},
-        {"comments", "<OFX><STMTRS><STMTTRN><NAME>Shop<!-- a <comment> --><MEMO>m</STMTTRN>", "Shop", "m"},
-        {"entities", "<OFX><STMTRS><STMTTRN><NAME>A &lt;&GT; &Amp; &#39;B&#39; & C</STMTTRN>", "A <> & 'B' & C", ""},
-        {"ofc", "<OFC><ACCTSTMT><ACCTFROM><ACCTID>7</ACCTFROM><STMTRS><LEDGER>10<STMTTRN><TRNTYPE>1<CHKNUM>55"
-                "<NAME>Shop</STMTTRN></STMTRS></ACCTSTMT></OFC>",
+        {"comments", "<OFX><STMTRS><STMTTRN><DTPOSTED>20110304<NAME>Shop<!-- a <comment> --><MEMO>m</STMTTRN>", "Shop",
+         "m"},
+        {"entities", "<OFX><STMTRS><STMTTRN><DTPOSTED>20110304<NAME>A &lt;&GT; &Amp; &#39;B&#39; & C</STMTTRN>",
+         "A <> & 'B' & C", ""},
+        {"ofc",
+         "<OFC><ACCTSTMT><ACCTFROM><ACCTID>7</ACCTFROM><STMTRS><LEDGER>10<STMTTRN><TRNTYPE>1<CHKNUM>55"
+         "<DTPOSTED>20110304<NAME>Shop</STMTTRN></STMTRS></ACCTSTMT></OFC>",
          "Shop", ""},
-        {"header in a comment", "<!--\nOFXHEADER:100\n-->\n<OFX><STMTRS><STMTTRN><NAME>Shop</STMTTRN>", "Shop", ""},
+        {"header in a comment",
+         "<!--\nOFXHEADER:100\n-->\n<OFX><STMTRS><STMTTRN><DTPOSTED>20110304<NAME>Shop</STMTTRN>", "Shop", ""},
     };
     for (const auto& c : cases) {
         TImportContext context;
@@ -166,7 +177,7 @@ TEST(OFXParser, CdataCommentsEntitiesAndOfc) {
 TEST(OFXParser, CancelStillHandsOverCompletedTransactions) {
     QString text = QStringLiteral("<OFX><STMTRS>\n");
     for (int i = 0; i < 10; ++i)
-        text += QStringLiteral("<STMTTRN><TRNAMT>1<FITID>%1</STMTTRN>\n").arg(i);
+        text += QStringLiteral("<STMTTRN><DTPOSTED>20110304<TRNAMT>1<FITID>%1</STMTTRN>\n").arg(i);
     int steps = 0;
     QList<int> modes;
     TReaderCallbacks callbacks;

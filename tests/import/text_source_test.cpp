@@ -105,4 +105,66 @@ TEST(TextSource, BinaryDataIsRecognised) {
     EXPECT_FALSE(missing.ErrorString().isEmpty());
 }
 
+// UTF-16 without a byte-order mark is told by its zero bytes, not refused as binary data.
+TEST(TextSource, Utf16WithoutByteOrderMark) {
+    const QString text = QStringLiteral("Date,Amount\r\n03/04/2011,-12,50 € Müller\r\n");
+    for (const bool littleEndian : {true, false}) {
+        SCOPED_TRACE(littleEndian ? "LE" : "BE");
+        const QByteArray bytes = Utf16(text, littleEndian).mid(2); // without its mark
+        TTextSource source;
+        source.OpenBytes(bytes);
+        EXPECT_FALSE(source.LooksBinary());
+        EXPECT_EQ(source.Encoding(), littleEndian ? TTextSource::teUtf16LE : TTextSource::teUtf16BE);
+        EXPECT_EQ(ReadAll(bytes), (QStringList{"Date,Amount", QStringLiteral("03/04/2011,-12,50 € Müller")}));
+    }
+    // Text in a byte encoding, and binary data with a few zero bytes, stay what they are.
+    for (const QByteArray& bytes : {QByteArray("plain text"), QByteArray("<OFX></OFX>\0", 12)}) {
+        TTextSource source;
+        source.OpenBytes(bytes);
+        EXPECT_EQ(source.Encoding(), TTextSource::teUtf8) << bytes.toStdString();
+    }
+}
+
+// A line longer than any statement line ends ReadLine with LineTooLong, after reading no more
+// than about that much; ReadPiece hands the same text out in pieces, whole.
+TEST(TextSource, LongLinesAreCappedOrReadInPieces) {
+    const qsizetype most = TTextSource::kMaxLineLength;
+    QByteArray bytes = "short\n";
+    bytes += QByteArray(most, 'a') + "\n"; // as long as a line may be
+    bytes += QByteArray(3 * most + 17, 'b') + "\r\n";
+    bytes += "after";
+    TTextSource source;
+    source.OpenBytes(bytes);
+    QString line;
+    ASSERT_TRUE(source.ReadLine(line));
+    ASSERT_TRUE(source.ReadLine(line));
+    EXPECT_EQ(line.size(), most);
+    EXPECT_FALSE(source.ReadLine(line));
+    EXPECT_TRUE(source.LineTooLong());
+    EXPECT_EQ(source.LineNumber(), 3);
+    EXPECT_FALSE(source.ReadLine(line)); // stays at the end
+
+    source.Rewind();
+    EXPECT_FALSE(source.LineTooLong());
+    QStringList lines;
+    QString current;
+    QString piece;
+    bool lineEnd = false;
+    qsizetype longest = 0;
+    while (source.ReadPiece(piece, 1000, lineEnd)) {
+        longest = std::max(longest, piece.size());
+        current += piece;
+        if (lineEnd) {
+            lines.append(current);
+            current.clear();
+        }
+    }
+    EXPECT_LE(longest, 1000);
+    ASSERT_EQ(lines.size(), 4);
+    EXPECT_EQ(lines[0], QStringLiteral("short"));
+    EXPECT_EQ(lines[2], QString(3 * most + 17, u'b'));
+    EXPECT_EQ(lines[3], QStringLiteral("after"));
+    EXPECT_EQ(source.LineNumber(), 4);
+}
+
 } // namespace

@@ -3,6 +3,10 @@
 #include <QFile>
 #include <QTemporaryDir>
 
+#include <cstdio>
+#include <functional>
+#include <sys/stat.h>
+
 #include <gtest/gtest.h>
 
 using store::Database;
@@ -18,7 +22,9 @@ void MakeSample(const QString& name, const QString& key) {
                               "day DATETIME)"));
     db.Execute(QStringLiteral("CREATE INDEX day ON t (day, name)"));
     auto st = db.Prepare(QStringLiteral("INSERT INTO t (name, amount, day) VALUES (:name, :amount, :day)"));
-    st.Bind(":name", QStringLiteral("Robert'); DROP TABLE t;--")).BindMoney(":amount", 12.3456).Bind(":day", QDate(2024, 2, 29));
+    st.Bind(":name", QStringLiteral("Robert'); DROP TABLE t;--"))
+        .BindMoney(":amount", 12.3456)
+        .Bind(":day", QDate(2024, 2, 29));
     st.Exec();
 }
 
@@ -203,5 +209,141 @@ TEST(Database, ChangeCountersMoveOnEveryKindOfWriteAndOnlyThen) {
         db.Close();
         db.Open(name, key);
         EXPECT_NE(db.Changes().openSerial, theirs.openSerial) << "reopened";
+    }
+}
+
+namespace {
+
+QByteArray ReadAll(const QString& name) {
+    QFile f(name);
+    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+}
+
+void Overwrite(const QString& name, qint64 offset, const QByteArray& bytes) {
+    QFile f(name);
+    ASSERT_TRUE(f.open(QIODevice::ReadWrite));
+    ASSERT_TRUE(f.seek(offset));
+    f.write(bytes);
+}
+
+} // namespace
+
+// Each failure to open says what is wrong: a damaged plain file is not taken for an encrypted one
+// (which would ask for a password that does not exist), and a missing key is not called wrong.
+TEST(Database, OpenFailuresSayWhatIsWrong) {
+    struct Case {
+        const char* title;
+        bool encrypted;
+        std::function<void(const QString&)> damage;
+        QString key;
+        DbError::Kind kind;
+        const char* says;
+    };
+    const std::vector<Case> cases = {
+        {"zeroed_first_16_bytes", false, [](const QString& f) { Overwrite(f, 0, QByteArray(16, '\0')); }, QString(),
+         DbError::Kind::NotADatabase, "damaged"},
+        {"zeroed_header", false, [](const QString& f) { Overwrite(f, 0, QByteArray(100, '\0')); }, QString(),
+         DbError::Kind::NotADatabase, "damaged"},
+        {"magic_overwritten", false, [](const QString& f) { Overwrite(f, 0, QByteArray("Budget format 9\0", 16)); },
+         QString(), DbError::Kind::NotADatabase, "damaged"},
+        {"header_fields_zeroed", false, [](const QString& f) { Overwrite(f, 16, QByteArray(84, '\0')); }, QString(),
+         DbError::Kind::NotADatabase, "damaged"},
+        {"encrypted_without_key", true, nullptr, QString(), DbError::Kind::PasswordFailed,
+         "is protected by a password"},
+        {"encrypted_wrong_key", true, nullptr, QStringLiteral("wrong"), DbError::Kind::PasswordFailed,
+         "is not correct"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.title);
+        QTemporaryDir dir;
+        const QString name = dir.filePath(QStringLiteral("f.qfdb"));
+        MakeSample(name, c.encrypted ? QStringLiteral("right") : QString());
+        if (c.damage)
+            c.damage(name);
+        const QByteArray before = ReadAll(name);
+        Database db;
+        try {
+            db.Open(name, c.key);
+            ADD_FAILURE() << "opened";
+        } catch (const DbError& e) {
+            EXPECT_EQ(e.kind(), c.kind);
+            EXPECT_TRUE(e.message().contains(QString::fromLatin1(c.says))) << e.message().toStdString();
+            EXPECT_TRUE(e.message().contains(name)) << e.message().toStdString();
+        }
+        EXPECT_EQ(ReadAll(name), before) << "never written";
+    }
+}
+
+TEST(Database, NewFilesAreTheOwnersOnlyAndStamped) {
+    QTemporaryDir dir;
+    const mode_t previous = ::umask(022);
+    for (const QString& key : {QString(), QStringLiteral("k")}) {
+        const QString name = dir.filePath(key.isEmpty() ? QStringLiteral("plain.qfdb") : QStringLiteral("secret.qfdb"));
+        Database::CreateEmpty(name, key);
+        EXPECT_EQ(QFile::permissions(name),
+                  QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ReadUser | QFileDevice::WriteUser);
+        Database db;
+        db.Open(name, key);
+        for (const auto& [pragma, value] : {std::pair{"application_id", Database::kApplicationId},
+                                            std::pair{"user_version", Database::kFormatVersion}}) {
+            auto st = db.Prepare(QStringLiteral("PRAGMA ") + QString::fromLatin1(pragma));
+            ASSERT_TRUE(st.Step());
+            EXPECT_EQ(st.Int(0), value) << pragma;
+        }
+        // A copy with another key is a new file too.
+        const QString exported = name + QStringLiteral(".copy");
+        db.ExportTo(exported, QStringLiteral("other"));
+        EXPECT_EQ(QFile::permissions(exported) & (QFileDevice::ReadOther | QFileDevice::ReadGroup), 0);
+    }
+    ::umask(previous);
+}
+
+// A connection opened before another program renamed a new file over the path must not write to
+// the old one (the write would be lost): it fails, and says why.
+TEST(Database, WritesToAReplacedFileFailClearly) {
+    QTemporaryDir dir;
+    const QString name = dir.filePath(QStringLiteral("a.qfdb"));
+    const QString replacement = dir.filePath(QStringLiteral("b.qfdb"));
+    MakeSample(name, QString());
+    MakeSample(replacement, QString());
+    const std::vector<std::pair<const char*, std::function<void(Database&)>>> writes = {
+        {"single_statement", [](Database& db) { db.Execute(QStringLiteral("INSERT INTO t (name) VALUES ('x')")); }},
+        {"transaction", [](Database& db) { store::TransactionGuard guard(db); }},
+        {"vacuum", [](Database& db) { db.Vacuum(); }},
+    };
+    for (const auto& [title, write] : writes) {
+        SCOPED_TRACE(title);
+        MakeSample(name + QStringLiteral(".new"), QString());
+        Database db;
+        db.Open(name, QString());
+        EXPECT_FALSE(db.IsReplaced());
+        ASSERT_EQ(
+            ::rename(QFile::encodeName(name + QStringLiteral(".new")).constData(), QFile::encodeName(name).constData()),
+            0);
+        EXPECT_TRUE(db.IsReplaced());
+        try {
+            write(db);
+            ADD_FAILURE() << "the write went to the replaced file";
+        } catch (const DbError& e) {
+            EXPECT_EQ(e.kind(), DbError::Kind::FileReplaced) << e.message().toStdString();
+            EXPECT_TRUE(e.message().contains(QStringLiteral("replaced"))) << e.message().toStdString();
+        }
+        EXPECT_FALSE(QFile::exists(name + QStringLiteral("-journal"))) << "no journal beside the new file";
+    }
+}
+
+TEST(Database, FileBytesAreReadUnderTheWriteLock) {
+    QTemporaryDir dir;
+    for (const QString& key : {QString(), QStringLiteral("k")}) {
+        const QString name = dir.filePath(QStringLiteral("r%1.qfdb").arg(key));
+        MakeSample(name, key);
+        Database db;
+        db.Open(name, key);
+        QByteArray copy;
+        {
+            store::TransactionGuard lock(db);
+            db.ReadFileBytes([&](const char* data, qint64 n) { copy.append(data, n); });
+        }
+        EXPECT_EQ(copy, ReadAll(name));
     }
 }

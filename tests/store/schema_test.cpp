@@ -160,8 +160,13 @@ TEST_F(SchemaFile, NewFileGetsEveryTableAndIndexInSchemaOrder) {
                        "stype TINYINT,inflow MONEY,outflow MONEY,catid INTEGER,typeid TINYINT,notes TEXT(200),"
                        "hold TINYINT)"),
         kTransactions,
-        kTransactionIndexes[0], kTransactionIndexes[1], kTransactionIndexes[2],
-        kTransactionIndexes[3], kTransactionIndexes[4], kTransactionIndexes[5], kTransactionIndexes[6],
+        kTransactionIndexes[0],
+        kTransactionIndexes[1],
+        kTransactionIndexes[2],
+        kTransactionIndexes[3],
+        kTransactionIndexes[4],
+        kTransactionIndexes[5],
+        kTransactionIndexes[6],
         QStringLiteral("CREATE TABLE catimle (cilid INTEGER PRIMARY KEY AUTOINCREMENT,patterntype TINYINT,"
                        "pattern TEXT(200),catid INTEGER,vorder INTEGER)"),
     };
@@ -177,7 +182,9 @@ struct UpgradeCase {
     QStringList expected;
 };
 
-void PrintTo(const UpgradeCase& c, std::ostream* os) { *os << c.title; }
+void PrintTo(const UpgradeCase& c, std::ostream* os) {
+    *os << c.title;
+}
 
 class SchemaUpgrade : public SchemaFile, public ::testing::WithParamInterface<UpgradeCase> {};
 
@@ -202,11 +209,12 @@ INSTANTIATE_TEST_SUITE_P(
         UpgradeCase{"older_file_gets_the_covering_index",
                     QStringList{kTransactions} + kTransactionIndexes.mid(0, 6),
                     {kTransactionIndexes[6]}},
-        UpgradeCase{"float_and_currency_alike",
-                    QStringList{QString(kTransactions).replace(QStringLiteral("inflow MONEY"),
-                                                               QStringLiteral("inflow FLOAT"))} +
-                        kTransactionIndexes,
-                    {}},
+        UpgradeCase{
+            "float_and_currency_alike",
+            QStringList{
+                QString(kTransactions).replace(QStringLiteral("inflow MONEY"), QStringLiteral("inflow FLOAT"))} +
+                kTransactionIndexes,
+            {}},
         UpgradeCase{"names_ignore_case",
                     QStringList{QString(kTransactions)
                                     .replace(QStringLiteral("transactions"), QStringLiteral("TRANSACTIONS"))
@@ -217,10 +225,11 @@ INSTANTIATE_TEST_SUITE_P(
                     QStringList{kTransactions, QStringLiteral("CREATE INDEX tdate ON transactions (tdate, tid)")} +
                         kTransactionIndexes.mid(1),
                     {QStringLiteral("DROP INDEX tdate"), QStringLiteral("CREATE INDEX tdate ON transactions (tdate)")}},
-        UpgradeCase{"unknown_index_left_alone",
-                    QStringList{kTransactions, QStringLiteral("CREATE INDEX byamount ON transactions (inflow, outflow)")} +
-                        kTransactionIndexes,
-                    {}}),
+        UpgradeCase{
+            "unknown_index_left_alone",
+            QStringList{kTransactions, QStringLiteral("CREATE INDEX byamount ON transactions (inflow, outflow)")} +
+                kTransactionIndexes,
+            {}}),
     [](const ::testing::TestParamInfo<UpgradeCase>& info) { return std::string(info.param.title); });
 
 TEST_F(SchemaFile, TwoColumnIndexDefinitionHasNoBlank) {
@@ -255,7 +264,8 @@ TEST_P(ColumnRebuild, KeepsRowsIndexesAndCounter) {
     ExpectUpToDate();
     EXPECT_EQ(Check(), QStringList());
 
-    auto rows = db.Prepare(QStringLiteral("SELECT tid, tdate, inflow, notes, reference FROM transactions ORDER BY tid"));
+    auto rows =
+        db.Prepare(QStringLiteral("SELECT tid, tdate, inflow, notes, reference FROM transactions ORDER BY tid"));
     for (int i = 1; i <= 4; ++i) {
         ASSERT_TRUE(rows.Step());
         EXPECT_EQ(rows.Int(0), i);
@@ -290,13 +300,13 @@ TEST_F(SchemaFile, AKeyWithoutAutoNumberBecomesOne) {
 }
 
 TEST_F(SchemaFile, AFailingUpgradeLeavesTheFileAsItWas) {
-    // Index names are unique per file in SQLite, so an old foreign index named "stamp" makes the
-    // upgrade fail after the column was added; the column must not stay half-added.
+    // Index and table names share one name space in SQLite, so a table of the user's named "stamp"
+    // makes the upgrade fail after the column was added; the column must not stay half-added.
     Run(kOtherTables);
     Run({QStringLiteral("CREATE TABLE transactions (tid INTEGER PRIMARY KEY AUTOINCREMENT,tdate DATETIME,inflow MONEY,"
                         "outflow MONEY,catid INTEGER,typeid TINYINT,atid INTEGER,notes TEXT(200),reference TEXT(63),"
                         "account TEXT(24))"),
-         QStringLiteral("CREATE TABLE other (stamp INTEGER)"), QStringLiteral("CREATE INDEX stamp ON other (stamp)")});
+         QStringLiteral("CREATE TABLE stamp (x INTEGER)")});
     Run(kTransactionIndexes.mid(0, 5));
     EXPECT_THROW(Check(), DbError);
     TNamedList<TFieldDescription> fields;
@@ -322,4 +332,34 @@ TEST_F(SchemaFile, PrimaryKeyIsNeverDropped) {
     RecordingSchema schema(db);
     schema.DropDBIndex(QStringLiteral("transactions"), QStringLiteral("primarykey"));
     EXPECT_TRUE(schema.sent.isEmpty());
+}
+
+// The declared type of a column is read from the file, and the engine hands back a quoted type
+// without its quotes: pasted into the rebuilt table it would declare columns of the file's choice.
+TEST_F(SchemaFile, ARebuildDeclaresOnlyWhatTheModelSays) {
+    Run(kOtherTables);
+    Run({QStringLiteral("CREATE TABLE transactions (tid INTEGER PRIMARY KEY AUTOINCREMENT,tdate DATETIME,"
+                        "inflow MONEY,outflow MONEY,catid INTEGER,typeid TINYINT,atid INTEGER,"
+                        "notes \"TEXT(200), injected INTEGER, more TEXT\",reference TEXT(51),account TEXT(24),"
+                        "stamp DATETIME,\"odd \"\"name\" \"BLOB, injected2 INTEGER\")"),
+         QStringLiteral("INSERT INTO transactions (notes, reference, \"odd \"\"name\") VALUES ('n', 'r', x'0102')")});
+    Run(kTransactionIndexes);
+    const QStringList sent = Check();
+    ASSERT_FALSE(sent.isEmpty());
+    ExpectUpToDate();
+    QStringList names;
+    for (const ColumnInfo& c : db.Columns(QStringLiteral("transactions")))
+        names << c.name;
+    EXPECT_EQ(names, (QStringList{QStringLiteral("tid"), QStringLiteral("tdate"), QStringLiteral("inflow"),
+                                  QStringLiteral("outflow"), QStringLiteral("catid"), QStringLiteral("typeid"),
+                                  QStringLiteral("atid"), QStringLiteral("notes"), QStringLiteral("reference"),
+                                  QStringLiteral("account"), QStringLiteral("stamp"), QStringLiteral("odd \"name")}));
+    auto row = db.Prepare(QStringLiteral("SELECT notes, reference, \"odd \"\"name\" FROM transactions"));
+    ASSERT_TRUE(row.Step());
+    EXPECT_EQ(row.Text(0), QStringLiteral("n"));
+    EXPECT_EQ(row.Text(1), QStringLiteral("r"));
+    EXPECT_EQ(row.Value(2).toByteArray(), QByteArray("\x01\x02"))
+        << "a column the model does not know keeps its values";
+    for (const QString& sql : sent)
+        EXPECT_FALSE(sql.contains(QStringLiteral("injected"))) << sql.toStdString();
 }

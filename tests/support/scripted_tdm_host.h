@@ -5,6 +5,8 @@
 
 #include <deque>
 #include <functional>
+#include <utility>
+#include <vector>
 
 // Answers the data module's questions from a script: passwords in order (cancel when none are
 // left), the budget-file manager and the file dialog through optional callbacks. Message boxes go
@@ -35,7 +37,15 @@ public:
         return askBudgetFile ? askBudgetFile(dm, aBudgetFile, backup, dialogType) : 0;
     }
 
+    // Records every progress report (done, total); asks to stop once done reaches cancelAt.
+    bool ReportProgress(const QString&, int done, int total) override {
+        progress.emplace_back(done, total);
+        return cancelAt < 0 || done < cancelAt;
+    }
+
     ScriptedPrompt prompt;
+    std::vector<std::pair<int, int>> progress;
+    int cancelAt = -1;
     std::deque<QString> passwords;
     int passwordAsked = 0;
     int managerShown = 0;

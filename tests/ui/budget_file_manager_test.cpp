@@ -21,8 +21,8 @@ protected:
         BudgetFileFixture::SetUp();
         // Start from a known list: two entries of this test, no default, no open file.
         dm->DBConnectionClose();
-        dm->CurrentBudgetFile = nullptr;
-        dm->BudgetFiles.clear();
+        dm->SetCurrentBudgetFile(nullptr);
+        dm->ClearBudgetFiles();
         dm->SetDefaultBudgetFileName(nullptr);
         home = AddEntry(QStringLiteral("Home"), MakeFile(QStringLiteral("home.qfdb")));
         work = AddEntry(QStringLiteral("Work"), MakeFile(QStringLiteral("work.qfdb")));
@@ -36,7 +36,7 @@ protected:
             if (fm->isVisible())
                 QTest::keyClick(fm, Qt::Key_Escape);
         });
-        return TfmBudgetFileManager::GetBudgetFile(*dm, dm->CurrentBudgetFile);
+        return TfmBudgetFileManager::GetBudgetFile(*dm, dm->CurrentBudgetFile());
     }
 
     static void SelectRow(QWidget* fm, int row) { Child<QTableWidget>(fm, QStringLiteral("lvFiles"))->selectRow(row); }
@@ -92,7 +92,7 @@ TEST_F(BudgetFileManagerTest, DefaultTickFollowsTheSelectionAndSetsOrClearsTheDe
 }
 
 TEST_F(BudgetFileManagerTest, EmptyListDisablesTheDefaultBox) {
-    dm->BudgetFiles.clear();
+    dm->ClearBudgetFiles();
     RunManager([](QWidget* fm) {
         EXPECT_EQ(Child<QTableWidget>(fm, QStringLiteral("lvFiles"))->rowCount(), 0);
         EXPECT_FALSE(Child<QCheckBox>(fm, QStringLiteral("ckDefault"))->isEnabled());
@@ -115,8 +115,8 @@ TEST_F(BudgetFileManagerTest, AddAppendsAConfirmedExistingFileAndSavesTheList) {
         ASSERT_EQ(list->rowCount(), 3);
         EXPECT_EQ(list->item(2, 0)->text(), QStringLiteral("Other"));
     });
-    ASSERT_EQ(dm->BudgetFiles.size(), 3u);
-    EXPECT_EQ(dm->BudgetFiles[2]->FileName, other);
+    ASSERT_EQ(dm->BudgetFiles().size(), 3u);
+    EXPECT_EQ(dm->BudgetFiles()[2]->FileName, other);
     EXPECT_EQ(StoredAliases(), (QStringList{QStringLiteral("Home"), QStringLiteral("Work"), QStringLiteral("Other")}));
 }
 
@@ -128,7 +128,7 @@ TEST_F(BudgetFileManagerTest, AddCancelledAddsNothing) {
         Click(fm, "btAdd");
         EXPECT_EQ(Child<QTableWidget>(fm, QStringLiteral("lvFiles"))->rowCount(), 2);
     });
-    EXPECT_EQ(dm->BudgetFiles.size(), 2u);
+    EXPECT_EQ(dm->BudgetFiles().size(), 2u);
 }
 
 TEST_F(BudgetFileManagerTest, EditRenamesAndSaves) {
@@ -164,7 +164,7 @@ TEST_P(BudgetFileManagerRemove, RemovesTheEntryAndOnYesTheFile) {
     const QString file = work->FileName;
     if (c.wasDefault)
         dm->SetDefaultBudgetFileName(work);
-    dm->CurrentBudgetFile = work;
+    dm->SetCurrentBudgetFile(work);
     prompt->QueueAnswer(c.answer);
     RunManager([&](QWidget* fm) {
         SelectRow(fm, 1);
@@ -174,7 +174,7 @@ TEST_P(BudgetFileManagerRemove, RemovesTheEntryAndOnYesTheFile) {
     EXPECT_EQ(prompt->messages, QStringList{QStringLiteral("Would you like also delete the budget file")}) << c.what;
     EXPECT_EQ(prompt->flagsShown.value(0), mb::YESNO | mb::ICONQUESTION);
     EXPECT_EQ(QFileInfo::exists(file), c.fileRemains) << c.what;
-    EXPECT_EQ(dm->CurrentBudgetFile, nullptr) << "the removed entry was the open file";
+    EXPECT_EQ(dm->CurrentBudgetFile(), nullptr) << "the removed entry was the open file";
     EXPECT_FALSE(dm->CheckConnection());
     EXPECT_TRUE(dm->GetDefaultBudgetFileName().isEmpty()) << c.what;
     EXPECT_EQ(StoredAliases(), QStringList{QStringLiteral("Home")});

@@ -1,5 +1,6 @@
 #include "dialog_fixture.h"
 
+#include "ui/command_runner.h"
 #include "ui/dialogs/category_dialog.h"
 #include "ui/dialogs/replace_category_dialog.h"
 #include "ui/main/categories_tab.h"
@@ -32,8 +33,9 @@ public:
         return ConfirmZeroAmount(aValue, aLabel, aTitle);
     }
     bool EnsureConnection() override { return FDm.CheckConnection(); }
+    bool RunCommand(const std::function<void()>& command) override { return ui::RunCommand(nullptr, command); }
     void MarkDirty(int mask, bool refresh, bool) override {
-        if (refresh && (mask & 4) && tab)
+        if (refresh && (mask & refresh::Categories) && tab)
             tab->RefreshCategoriesView(-1);
     }
     bool IsCategoriesTabActive() const override { return true; }
@@ -90,7 +92,7 @@ protected:
     }
     // The summary row of a category, -1 when not shown.
     int SummaryRow(int catid) const {
-        const TMemoryTable& t = *dm->quCategories;
+        const TMemoryTable& t = *dm->quCategories();
         for (int row = 0; row < t.RecordCount(); ++row) {
             if (t.Value(row, QStringLiteral("catid")).toInt() == catid)
                 return row;
@@ -173,8 +175,8 @@ TEST_F(CategoriesTabTest, DeletingAnUnusedCategoryAsksByNameAndSelectsTheNeighbo
     dm->LocateCategory(car);
     const int carRow = SummaryRow(car);
     const int neighbour =
-        dm->quCategories
-            ->Value(carRow + 1 < dm->quCategories->RecordCount() ? carRow + 1 : carRow - 1, QStringLiteral("catid"))
+        dm->quCategories()
+            ->Value(carRow + 1 < dm->quCategories()->RecordCount() ? carRow + 1 : carRow - 1, QStringLiteral("catid"))
             .toInt();
     tab->DeleteCategoryById(car);
     EXPECT_EQ(dm->GetCategoryById(0, car), nullptr);
@@ -191,6 +193,28 @@ TEST_F(CategoriesTabTest, SetCategoryMovesTheSelectedTransactions) {
     EXPECT_FALSE(dm->CheckExistingTransactions(food));
     EXPECT_TRUE(dm->CheckExistingTransactions(car));
     EXPECT_EQ(lower->model()->rowCount(), 0); // the food row shows no transactions any more
+}
+
+TEST_F(CategoriesTabTest, SetCategoryMovesAllSelectedOrNoneWithOneMessage) {
+    dm->LocateCategory(food);
+    TDataGrid* lower = tab->grTransCat;
+    ASSERT_EQ(lower->model()->rowCount(), 2);
+    dm->ExecuteSql(QStringLiteral("CREATE TRIGGER refuse_milk BEFORE UPDATE ON transactions WHEN OLD.notes = 'milk' "
+                                  "BEGIN SELECT RAISE(ABORT, 'refused'); END"));
+    lower->selectAll();
+    ASSERT_EQ(lower->SelectedRows().size(), 2);
+    prompt.messages.clear();
+    prompt.flagsShown.clear();
+    tab->SetCategoryOfSelected(lower, car);
+    EXPECT_EQ(
+        dm->GetOne(QStringLiteral("SELECT count(*) FROM transactions WHERE catid = :c"), QString(), {{":c", food}})
+            .toInt(),
+        2);
+    EXPECT_FALSE(dm->CheckExistingTransactions(car));
+    EXPECT_EQ(lower->model()->rowCount(), 2);
+    ASSERT_EQ(prompt.messages.size(), 1);
+    EXPECT_TRUE(prompt.messages.at(0).contains(QStringLiteral("refused"))) << prompt.messages.at(0).toStdString();
+    EXPECT_EQ(prompt.flagsShown.at(0) & mb::ICONMASK, mb::ICONERROR);
 }
 
 TEST_F(CategoriesTabTest, SetCategoryMenuLeavesOutTheShownCategory) {
@@ -276,7 +300,7 @@ TEST_F(CategoriesTabTest, NewCategoryIsSelectedInTheSummary) {
         dlg->btOk->click();
     });
     tab->NewCategory(ctIncomeCategory);
-    const int key = dm->quCategories->AsInteger(QStringLiteral("catid"));
+    const int key = dm->quCategories()->AsInteger(QStringLiteral("catid"));
     EXPECT_EQ(dm->GetCategoryNameById(0, key), QStringLiteral("Interest"));
     EXPECT_GE(SummaryRow(key), 0);
 }

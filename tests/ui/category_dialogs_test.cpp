@@ -22,7 +22,7 @@ namespace {
 class CategoryDialogTest : public uitest::BudgetFileTest {
 protected:
     const TCategory* Find(const QString& name) const {
-        for (const TCategory* c : dm->Categories) {
+        for (const TCategory* c : dm->Categories()) {
             if (c->Name == name)
                 return c;
         }
@@ -55,7 +55,7 @@ TEST_F(CategoryDialogTest, SaveAndAddMoreStoresEachAndReturnsTheLastKey) {
     EXPECT_EQ(salary->CategoryType, ctIncomeCategory);
     EXPECT_EQ(salary->GroupName, QStringLiteral("Work"));
     EXPECT_EQ(salary->BackColor, clWindow);
-    EXPECT_TRUE(dm->Dirty);
+    EXPECT_TRUE(dm->Dirty());
 }
 
 TEST_F(CategoryDialogTest, ClosingAfterSaveAndAddMoreKeepsTheFirstOne) {
@@ -68,7 +68,7 @@ TEST_F(CategoryDialogTest, ClosingAfterSaveAndAddMoreKeepsTheFirstOne) {
     const TCategory* fuel = Find(QStringLiteral("Fuel"));
     ASSERT_NE(fuel, nullptr);
     EXPECT_EQ(fuel->Id, key);
-    EXPECT_EQ(dm->Categories.size(), 1);
+    EXPECT_EQ(dm->Categories().size(), 1);
 }
 
 struct NameCase {
@@ -100,7 +100,7 @@ TEST_P(CategoryNameTest, DuplicatesAreRefusedWithoutRegardToCase) {
             dlg->btCancel->click();
         }
     });
-    const int result = TfmCategory::GetCategory(T, dm->Categories, dm->CategoryGroups, isNew);
+    const int result = TfmCategory::GetCategory(T, dm->Categories(), dm->CategoryGroups(), isNew);
     if (message.isEmpty()) {
         EXPECT_FALSE(refused) << c.label;
         EXPECT_EQ(result, TfmCategory::mrSave) << c.label;
@@ -154,7 +154,7 @@ TEST_F(CategoryDialogTest, EditingShowsTheRecordAndHidesSaveAndAddMore) {
         dlg->edGroupName->setEditText(QStringLiteral("Shop "));
         dlg->btOk->click();
     });
-    ASSERT_EQ(TfmCategory::GetCategory(T, dm->Categories, dm->CategoryGroups, false), TfmCategory::mrSave);
+    ASSERT_EQ(TfmCategory::GetCategory(T, dm->Categories(), dm->CategoryGroups(), false), TfmCategory::mrSave);
     EXPECT_EQ(T.CategoryType, ctIncomeCategory);
     EXPECT_EQ(T.GroupName, QStringLiteral("Shop"));
     EXPECT_EQ(T.BackColor, colorconv::SwatchColor(153, 204, 153)); // the fourth swatch
@@ -181,7 +181,7 @@ TEST_F(CategoryDialogTest, SwatchesRunBlueThenGreenThenRedAndTickingWithoutMarkT
         dlg->edName->setText(QStringLiteral("White"));
         dlg->btOk->click();
     });
-    ASSERT_EQ(TfmCategory::GetCategory(T, dm->Categories, dm->CategoryGroups, true), TfmCategory::mrSave);
+    ASSERT_EQ(TfmCategory::GetCategory(T, dm->Categories(), dm->CategoryGroups(), true), TfmCategory::mrSave);
     EXPECT_EQ(T.BackColor, colorconv::SwatchColor(255, 255, 255));
     // Stored and read back in the same form.
     const int key = dm->AddCategory(T, true);
@@ -200,7 +200,7 @@ protected:
 };
 
 TEST_F(InitialSetupTest, OffersTheWholeSetOnAnEmptyFileAndStoresTheTickedOnes) {
-    ASSERT_TRUE(dm->Categories.isEmpty());
+    ASSERT_TRUE(dm->Categories().isEmpty());
     WhenModal<TfmInitialSetup>([](TfmInitialSetup* dlg) {
         EXPECT_EQ(dlg->windowTitle(), QStringLiteral("Initial Setup for Categories"));
         QTableWidget* lv = dlg->lvCategories;
@@ -221,14 +221,14 @@ TEST_F(InitialSetupTest, OffersTheWholeSetOnAnEmptyFileAndStoresTheTickedOnes) {
     });
     ASSERT_TRUE(Run());
     dm->LoadCategories();
-    EXPECT_EQ(dm->Categories.size(), 34);
+    EXPECT_EQ(dm->Categories().size(), 34);
     EXPECT_EQ(Find(QStringLiteral("Fun")), nullptr);
     const TCategory* cafe = Find(QStringLiteral("Cafe & Take out"));
     ASSERT_NE(cafe, nullptr);
     EXPECT_EQ(cafe->GroupName, QStringLiteral("Food"));
     EXPECT_EQ(cafe->CategoryType, ctExpenseCategory);
     EXPECT_EQ(cafe->BackColor, clWindow);
-    EXPECT_EQ(dm->CategoryGroups.size(), 6);
+    EXPECT_EQ(dm->CategoryGroups().size(), 6);
 }
 
 TEST_F(InitialSetupTest, HidesExistingNamesAndUntickingAllAddsNothing) {
@@ -244,7 +244,7 @@ TEST_F(InitialSetupTest, HidesExistingNamesAndUntickingAllAddsNothing) {
     });
     EXPECT_FALSE(Run());
     dm->LoadCategories();
-    EXPECT_EQ(dm->Categories.size(), 1);
+    EXPECT_EQ(dm->Categories().size(), 1);
 }
 
 TEST_F(InitialSetupTest, WithEveryDefaultPresentOnlyInforms) {

@@ -68,7 +68,7 @@ protected:
         QFile::remove(path);
         dm = std::make_unique<Tdm>(&host, QDir(testenv::Home()).filePath(QStringLiteral("quillfen.ini")));
         ASSERT_TRUE(dm->CreateDataBaseFile(path));
-        dm->CurrentBudgetFile = dm->AppendBudgetFile(std::make_unique<TBudgetFile>(path, QStringLiteral("Test")));
+        dm->SetCurrentBudgetFile(dm->AppendBudgetFile(std::make_unique<TBudgetFile>(path, QStringLiteral("Test"))));
         dm->LoadDatabase();
         ASSERT_TRUE(dm->CheckConnection());
         dm->LoadCategories();

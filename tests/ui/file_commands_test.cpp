@@ -31,9 +31,9 @@ protected:
         // A budget file of this test alone, made the default so that start-up opens it.
         const QString budget = dir.filePath(QStringLiteral("budget.qfdb"));
         ASSERT_TRUE(dm->CreateDataBaseFile(budget));
-        dm->Storage->WriteString(QStringLiteral("DB"), budget);
+        dm->Storage()->WriteString(QStringLiteral("DB"), budget);
         ASSERT_TRUE(dm->DataModuleCreate());
-        ASSERT_EQ(dm->CurrentBudgetFile->FileName, budget);
+        ASSERT_EQ(dm->CurrentBudgetFile()->FileName, budget);
         ASSERT_TRUE(dm->CheckConnection());
         // A file with categories, so the first activation does not start the initial category setup.
         AddCategory(QStringLiteral("Food"));
@@ -86,7 +86,7 @@ protected:
 };
 
 TEST_F(FileCommandsTest, ShowsTheOpenBudgetFileInTheTitle) {
-    EXPECT_EQ(window->windowTitle(), dm->CurrentBudgetFile->Alias + QStringLiteral(" - Quillfen"));
+    EXPECT_EQ(window->windowTitle(), dm->CurrentBudgetFile()->Alias + QStringLiteral(" - Quillfen"));
 }
 
 TEST_F(FileCommandsTest, FirstBackupAsksForTheLocationThenCopiesAndReopens) {
@@ -96,7 +96,7 @@ TEST_F(FileCommandsTest, FirstBackupAsksForTheLocationThenCopiesAndReopens) {
     window->mnBackupClick();
     EXPECT_EQ(prompt->messages, QStringList{QStringLiteral("The backup for your database is complete.")});
     EXPECT_EQ(BackupCopies().size(), 1);
-    EXPECT_TRUE(dm->BackupSettingsSet);
+    EXPECT_TRUE(dm->BackupSettingsSet());
     EXPECT_TRUE(dm->CheckConnection()) << "the file is read again after the backup";
 
     // The location is set now: the next backup goes straight ahead.
@@ -110,7 +110,7 @@ TEST_F(FileCommandsTest, BackupStopsWhenTheSettingsAreCancelled) {
     });
     window->mnBackupClick();
     EXPECT_TRUE(prompt->messages.isEmpty());
-    EXPECT_FALSE(dm->BackupSettingsSet);
+    EXPECT_FALSE(dm->BackupSettingsSet());
     EXPECT_TRUE(dm->CheckConnection());
 }
 
@@ -138,7 +138,7 @@ TEST_F(FileCommandsTest, SetPasswordReportsAndTheFileReopensWithIt) {
 TEST_F(FileCommandsTest, RestoreBringsBackTheChosenCopy) {
     const QString folder = dir.filePath(QStringLiteral("backups")) + QLatin1Char('/');
     QDir().mkpath(folder);
-    dm->BackupSettings.Location = folder;
+    dm->BackupSettings().Location = folder;
     dm->WriteBackupSettings();
     ASSERT_TRUE(dm->DoBackup(true));
     dm->InitData();
@@ -163,7 +163,7 @@ TEST_F(FileCommandsTest, SaveCopyWritesTheCopyAndReopens) {
 }
 
 TEST_F(FileCommandsTest, SaveCopyOntoTheOpenFileIsRefused) {
-    const QString current = dm->CurrentBudgetFile->FileName;
+    const QString current = dm->CurrentBudgetFile()->FileName;
     AnswerFileDialog(QStringLiteral("dlgSaveCopy"), current);
     // The file dialog itself asks whether to replace the existing file.
     WhenModal(QStringLiteral("QMessageBox"), [](QWidget* box) {
@@ -193,8 +193,8 @@ TEST_F(FileCommandsTest, OpenManagerSwitchesToTheChosenFile) {
     });
     window->mnOpenManagerClick();
     EXPECT_TRUE(setupOffered);
-    ASSERT_NE(dm->CurrentBudgetFile, nullptr);
-    EXPECT_EQ(dm->CurrentBudgetFile->FileName, other);
+    ASSERT_NE(dm->CurrentBudgetFile(), nullptr);
+    EXPECT_EQ(dm->CurrentBudgetFile()->FileName, other);
     EXPECT_TRUE(dm->CheckConnection());
     EXPECT_EQ(window->windowTitle(), QStringLiteral("Other - Quillfen"));
 }

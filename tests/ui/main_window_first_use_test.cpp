@@ -112,7 +112,7 @@ protected:
         QApplication::processEvents();
     }
     int CategoryId(const QString& name) {
-        for (const TCategory* c : dm->Categories) {
+        for (const TCategory* c : dm->Categories()) {
             if (c->Name == name)
                 return c->Id;
         }
@@ -218,7 +218,7 @@ TEST_F(FirstUseTest, AWheelStepOverTheCalendarMovesTheListNotTheMonth) {
     QApplication::sendEvent(days, &down);
     EXPECT_EQ(window->currentMonth, month);
     EXPECT_EQ(calendar()->monthShown(), Today().month());
-    EXPECT_EQ(dm->tmTransactions->CurrentRow(), 1);
+    EXPECT_EQ(dm->tmTransactions()->CurrentRow(), 1);
 }
 
 // ---- 2: the window fits its screen and no figure is cut ----------------------------------------------
@@ -235,7 +235,7 @@ TEST_P(FiguresTest, TheWindowFitsTheScreenAndEveryFigureShowsAllItsDigits) {
     StoreTransaction(Today(), ttExpense, food, 943.52, QStringLiteral("shop"));
     StoreTransaction(Today(), ttIncome, salary, 1251980973.83, QStringLiteral("years of pay"));
     StoreTransaction(Today(), ttExpense, food, 987654321098.76, QStringLiteral("a fortune"));
-    window->MarkDirty(63, true);
+    window->MarkDirty(refresh::All, true);
     if (window->NetbookMode() != compact)
         MenuAction(QStringLiteral("mnNetbook"))->trigger();
     ASSERT_EQ(window->NetbookMode(), compact);
@@ -284,7 +284,7 @@ TEST_F(FirstUseTest, CategoriesTabShowsEveryColumnAndEveryFigureWhole) {
     StoreTransaction(Today(), ttExpense, food, 12345.67, QStringLiteral("b"));
     StoreTransaction(Today(), ttIncome, salary, 3219.00, QStringLiteral("c"));
     StoreTransaction(Today(), ttExpense, 0, 5.00, QStringLiteral("without a category"));
-    window->MarkDirty(63, true);
+    window->MarkDirty(refresh::All, true);
     ClickTab(TfmMain::tabCategories);
     Settle();
 
@@ -314,7 +314,7 @@ TEST_F(FirstUseTest, CategoriesTabShowsEveryColumnAndEveryFigureWhole) {
     // The row of transactions without a category is named like the lists' first entry.
     int unknownRow = -1;
     for (int row = 0; row < summary->model()->rowCount(); ++row) {
-        if (dm->quCategories->Value(row, QStringLiteral("catid")).toInt() == 0)
+        if (dm->quCategories()->Value(row, QStringLiteral("catid")).toInt() == 0)
             unknownRow = row;
     }
     ASSERT_GE(unknownRow, 0);
@@ -511,11 +511,11 @@ TEST_F(FirstUseTest, MovingUpAndDownNeverScrollsSideways) {
         [&] { QTest::keyClick(grid(), Qt::Key_Up); },
         [&] { QTest::keyClick(grid(), Qt::Key_PageDown); },
     };
-    int before = dm->tmTransactions->CurrentRow();
+    int before = dm->tmTransactions()->CurrentRow();
     for (size_t i = 0; i < std::size(moves); ++i) {
         moves[i]();
-        EXPECT_NE(dm->tmTransactions->CurrentRow(), before) << "move " << i;
-        before = dm->tmTransactions->CurrentRow();
+        EXPECT_NE(dm->tmTransactions()->CurrentRow(), before) << "move " << i;
+        before = dm->tmTransactions()->CurrentRow();
         EXPECT_EQ(grid()->horizontalScrollBar()->value(), 0) << "move " << i;
         EXPECT_EQ(grid()->columnViewportPosition(date), 0) << "move " << i;
     }

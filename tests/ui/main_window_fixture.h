@@ -37,7 +37,7 @@ protected:
         QFile::remove(ini);
         dm = std::make_unique<Tdm>(&host, ini);
         ASSERT_TRUE(dm->CreateDataBaseFile(path));
-        dm->CurrentBudgetFile = dm->AppendBudgetFile(std::make_unique<TBudgetFile>(path, QStringLiteral("Test")));
+        dm->SetCurrentBudgetFile(dm->AppendBudgetFile(std::make_unique<TBudgetFile>(path, QStringLiteral("Test"))));
         dm->LoadDatabase();
         ASSERT_TRUE(dm->CheckConnection());
         dm->LoadCategories();

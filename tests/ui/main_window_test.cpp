@@ -28,6 +28,7 @@
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QTabWidget>
 #include <QTableView>
 #include <QTest>
 #include <QtMath>
@@ -189,7 +190,7 @@ TEST_F(MainWindowTest, SortIsKeptWhenTheWindowIsOpenedAgain) {
     EXPECT_EQ(Column(QStringLiteral("notes")), (QStringList{"c", "b", "a"}));
 
     CloseWindow();
-    EXPECT_EQ(dm->Storage->ReadList(QStringLiteral("grTransactions_sort")), QStringList{QStringLiteral("Dnotes")});
+    EXPECT_EQ(dm->Storage()->ReadList(QStringLiteral("grTransactions_sort")), QStringList{QStringLiteral("Dnotes")});
     OpenWindow();
     EXPECT_EQ(Column(QStringLiteral("notes")), (QStringList{"c", "b", "a"}));
     EXPECT_TRUE(grid()->horizontalHeader()->isSortIndicatorShown());
@@ -266,9 +267,48 @@ TEST_F(MainWindowTest, DeleteAsksAndSelectsTheNeighbour) {
     prompt.QueueAnswer(idbutton::YES);
     QTest::keyClick(grid(), Qt::Key_Delete);
     EXPECT_EQ(Column(QStringLiteral("notes")), (QStringList{"first", "second"}));
-    EXPECT_EQ(dm->tmTransactions->AsText(QStringLiteral("notes")), QStringLiteral("second"));
+    EXPECT_EQ(dm->tmTransactions()->AsText(QStringLiteral("notes")), QStringLiteral("second"));
     EXPECT_EQ(grid()->currentIndex().row(), 1);
     EXPECT_EQ(label("laExpenses"), QStringLiteral("3.00"));
+}
+
+// The lower grid of the categories tab takes a selection of several rows.
+TEST_F(MainWindowTest, ASelectionIsDeletedWhollyOrNotAtAllWithOneMessage) {
+    QuickAdd(1, Today(), QStringLiteral("Food"), QStringLiteral("1"), QStringLiteral("first"));
+    QuickAdd(1, Today(), QStringLiteral("Food"), QStringLiteral("2"), QStringLiteral("second"));
+    QuickAdd(1, Today(), QStringLiteral("Food"), QStringLiteral("3"), QStringLiteral("third"));
+    dm->ExecuteSql(QStringLiteral("CREATE TRIGGER refuse_second BEFORE DELETE ON transactions "
+                                  "WHEN OLD.notes = 'second' BEGIN SELECT RAISE(ABORT, 'refused'); END"));
+    auto* tabs = window->findChild<QTabWidget*>(QStringLiteral("pcMain"));
+    ASSERT_NE(tabs, nullptr);
+    tabs->setCurrentWidget(window->CategoriesTab());
+    QApplication::processEvents();
+    auto* byCategory = window->findChild<TDataGrid*>(QStringLiteral("grTransCat"));
+    ASSERT_NE(byCategory, nullptr);
+    dm->LocateCategory(dm->FindCategoryByName(QStringLiteral("Food"))->Id);
+    ASSERT_EQ(byCategory->model()->rowCount(), 3);
+    byCategory->selectAll();
+    ASSERT_EQ(byCategory->SelectedRows().size(), 3);
+    prompt.messages.clear();
+    prompt.flagsShown.clear();
+    prompt.QueueAnswer(idbutton::YES);
+    EXPECT_FALSE(window->DeleteSelectedTransactions(byCategory));
+    EXPECT_EQ(Column(QStringLiteral("notes")), (QStringList{"first", "second", "third"}));
+    EXPECT_EQ(dm->GetTransactionCount(Today().addYears(-1), Today().addYears(1)), 3);
+    EXPECT_EQ(label("laExpenses"), QStringLiteral("6.00"));
+    // The question, then the one error.
+    ASSERT_EQ(prompt.messages.size(), 2);
+    EXPECT_TRUE(prompt.messages.at(1).contains(QStringLiteral("refused"))) << prompt.messages.at(1).toStdString();
+    EXPECT_EQ(prompt.flagsShown.at(1) & mb::ICONMASK, mb::ICONERROR);
+
+    // Without the refusal the whole selection goes.
+    dm->ExecuteSql(QStringLiteral("DROP TRIGGER refuse_second"));
+    byCategory->selectAll();
+    ASSERT_EQ(byCategory->SelectedRows().size(), 3);
+    prompt.QueueAnswer(idbutton::YES);
+    EXPECT_TRUE(window->DeleteSelectedTransactions(byCategory));
+    EXPECT_EQ(dm->GetTransactionCount(Today().addYears(-1), Today().addYears(1)), 0);
+    EXPECT_EQ(byCategory->model()->rowCount(), 0);
 }
 
 TEST_F(MainWindowTest, TheSelectedTransactionIsSelectedAgainNextTime) {
@@ -276,13 +316,13 @@ TEST_F(MainWindowTest, TheSelectedTransactionIsSelectedAgainNextTime) {
     QuickAdd(1, Today(), QStringLiteral("Food"), QStringLiteral("2"), QStringLiteral("second"));
     QuickAdd(1, Today(), QStringLiteral("Food"), QStringLiteral("3"), QStringLiteral("third"));
     grid()->SelectRow(1);
-    const qint64 tid = dm->tmTransactions->AsInteger(QStringLiteral("tid"));
+    const qint64 tid = dm->tmTransactions()->AsInteger(QStringLiteral("tid"));
     CloseWindow();
-    dm->tmTransactions->SetCurrentRow(2);
+    dm->tmTransactions()->SetCurrentRow(2);
     OpenWindow();
     QApplication::processEvents(); // the first activation
-    EXPECT_EQ(dm->tmTransactions->AsInteger(QStringLiteral("tid")), tid);
-    EXPECT_EQ(grid()->currentIndex().row(), dm->tmTransactions->CurrentRow());
+    EXPECT_EQ(dm->tmTransactions()->AsInteger(QStringLiteral("tid")), tid);
+    EXPECT_EQ(grid()->currentIndex().row(), dm->tmTransactions()->CurrentRow());
 }
 
 TEST_F(MainWindowTest, WholeFileCommandsReloadEverything) {
@@ -306,8 +346,8 @@ TEST_F(MainWindowTest, FileMenuListsTheBudgetFiles) {
         bool submenu;
     };
     for (const Case& c : {Case{1, 0, false}, Case{3, 3, false}, Case{4, 0, true}}) {
-        while (static_cast<int>(dm->BudgetFiles.size()) < c.files) {
-            const int n = static_cast<int>(dm->BudgetFiles.size());
+        while (static_cast<int>(dm->BudgetFiles().size()) < c.files) {
+            const int n = static_cast<int>(dm->BudgetFiles().size());
             dm->AppendBudgetFile(std::make_unique<TBudgetFile>(QStringLiteral("/tmp/none-%1.qfdb").arg(n),
                                                                QStringLiteral("Other %1").arg(n)));
         }
@@ -332,7 +372,7 @@ TEST_F(MainWindowTest, CompactLayoutMovesTheTotalsDown) {
     EXPECT_TRUE(window->TransactionsTab()->paBottomTotals->isVisible());
     EXPECT_FALSE(window->TransactionsTab()->paDaySummary->isVisible());
     CloseWindow();
-    EXPECT_EQ(dm->Storage->ReadInteger(QStringLiteral("Netbook"), -1), 1);
+    EXPECT_EQ(dm->Storage()->ReadInteger(QStringLiteral("Netbook"), -1), 1);
     OpenWindow();
     EXPECT_TRUE(window->NetbookMode());
     window->mnNetbookClick();
@@ -345,14 +385,14 @@ TEST_F(MainWindowTest, GridSettingsAreSavedOnClose) {
     const int notes = grid()->ColumnOfField(QStringLiteral("notes"));
     grid()->setColumnWidth(notes, 222);
     CloseWindow();
-    EXPECT_EQ(dm->Storage->ReadString(QStringLiteral("fmMain\\grTransactions_AlternateRowColor")),
+    EXPECT_EQ(dm->Storage()->ReadString(QStringLiteral("fmMain\\grTransactions_AlternateRowColor")),
               QString::number(0x123456));
     OpenWindow();
     EXPECT_EQ(grid()->AlternateRowColor(), 0x123456);
     EXPECT_EQ(grid()->columnWidth(notes), 222);
     // A stored colour that is no number keeps the default.
     CloseWindow();
-    dm->Storage->WriteString(QStringLiteral("fmMain\\grTransactions_AlternateRowColor"), QStringLiteral("green"));
+    dm->Storage()->WriteString(QStringLiteral("fmMain\\grTransactions_AlternateRowColor"), QStringLiteral("green"));
     OpenWindow();
     EXPECT_EQ(grid()->AlternateRowColor(), TfmMain::kDefaultAlternateColor);
 }
@@ -388,7 +428,7 @@ TEST_F(MainWindowTest, WheelMovesTheSelectionOneRow) {
     QWheelEvent down(QPointF(5, 5), grid()->viewport()->mapToGlobal(QPointF(5, 5)), QPoint(), QPoint(0, -120),
                      Qt::NoButton, Qt::NoModifier, Qt::NoScrollPhase, false);
     QApplication::sendEvent(grid()->viewport(), &down);
-    EXPECT_EQ(dm->tmTransactions->CurrentRow(), 1);
+    EXPECT_EQ(dm->tmTransactions()->CurrentRow(), 1);
     EXPECT_EQ(grid()->currentIndex().row(), 1);
 }
 

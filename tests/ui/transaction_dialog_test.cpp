@@ -249,7 +249,7 @@ TEST_F(TransactionDialogTest, CancelledAddNewRestoresTheEarlierSelection) {
         dlg->reject();
     });
     EXPECT_FALSE(TfmTransaction::EditTransaction(*dm, t));
-    EXPECT_EQ(dm->Categories.size(), 4);
+    EXPECT_EQ(dm->Categories().size(), 4);
 }
 
 } // namespace

@@ -40,7 +40,7 @@ int main(int argc, char** argv) {
             std::make_unique<TBudgetFile>(docs + QString::fromLatin1(name), QString::fromLatin1(alias)));
     }
     dm.SaveBudgetFiles();
-    dm.SetDefaultBudgetFileName(dm.BudgetFiles.front().get());
+    dm.SetDefaultBudgetFileName(dm.BudgetFiles().front().get());
 
     QString text;
     TBudgetFile entry;
@@ -59,7 +59,7 @@ int main(int argc, char** argv) {
                 if (auto* rb = w->findChild<QAbstractButton*>(QStringLiteral("rbRestore")))
                     rb->click();
         });
-        TfmWelcome::doWelcome(dm, *dm.BudgetFiles.front(), backup, TfmWelcome::dtEdit);
+        TfmWelcome::doWelcome(dm, *dm.BudgetFiles().front(), backup, TfmWelcome::dtEdit);
     } else if (which == QLatin1String("manager")) {
         TfmBudgetFileManager::GetBudgetFile(dm, nullptr);
     } else if (which == QLatin1String("backup")) {

@@ -94,8 +94,10 @@ INSTANTIATE_TEST_SUITE_P(
                   QStringLiteral("nowhere/gone.qfdb"), kMissing},
         CheckCase{"own alias and file are fine", "rbUseExisting", QStringLiteral("Edited"),
                   QStringLiteral("edited.qfdb"), QString()},
+        // Aliases name sections of the settings file (backup history, remembered row), whose names
+        // compare without regard to case: one differing only in case is in use.
         CheckCase{"aliases differ by case", "rbUseExisting", QStringLiteral(" home "), QStringLiteral("other.qfdb"),
-                  QString()},
+                  kAliasUsed},
         CheckCase{"create a new file", "rbCreate", QStringLiteral("Fresh"), QStringLiteral("fresh.qfdb"), QString()}));
 
 class WelcomeDialogTest : public BudgetFileFixture {};

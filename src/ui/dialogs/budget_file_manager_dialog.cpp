@@ -137,9 +137,9 @@ TfmBudgetFileManager::TfmBudgetFileManager(Tdm& dm, QWidget* parent) : QDialog(p
 void TfmBudgetFileManager::FillList() {
     const QSignalBlocker block(lvFiles);
     lvFiles->clearContents();
-    lvFiles->setRowCount(static_cast<int>(FDm.BudgetFiles.size()));
+    lvFiles->setRowCount(static_cast<int>(FDm.BudgetFiles().size()));
     int row = 0;
-    for (const auto& entry : FDm.BudgetFiles) {
+    for (const auto& entry : FDm.BudgetFiles()) {
         auto* alias = new QTableWidgetItem(entry->Alias);
         auto* file = new QTableWidgetItem(entry->FileName);
         file->setToolTip(entry->FileName);
@@ -159,14 +159,14 @@ TBudgetFile* TfmBudgetFileManager::SelectedBudgetFile() const {
     if (ranges.isEmpty())
         return nullptr;
     const int row = ranges.constFirst().topRow();
-    if (row < 0 || row >= static_cast<int>(FDm.BudgetFiles.size()))
+    if (row < 0 || row >= static_cast<int>(FDm.BudgetFiles().size()))
         return nullptr;
-    return FDm.BudgetFiles[static_cast<size_t>(row)].get();
+    return FDm.BudgetFiles()[static_cast<size_t>(row)].get();
 }
 
 void TfmBudgetFileManager::UpdateDefaultCheckBox() {
     const QSignalBlocker block(ckDefault);
-    if (FDm.BudgetFiles.empty()) {
+    if (FDm.BudgetFiles().empty()) {
         ckDefault->setChecked(false);
         ckDefault->setEnabled(false);
         return;
@@ -209,9 +209,9 @@ void TfmBudgetFileManager::btRemoveClick() {
         return;
     const TWindowTexts& tx = Texts();
     // The file must be closed before it can be deleted.
-    if (selected == FDm.CurrentBudgetFile) {
+    if (selected == FDm.CurrentBudgetFile()) {
         FDm.DBConnectionClose();
-        FDm.CurrentBudgetFile = nullptr;
+        FDm.SetCurrentBudgetFile(nullptr);
     }
     const QString fileName = selected->FileName;
     if (QFileInfo::exists(fileName) &&

@@ -12,7 +12,7 @@ class Tdm;
 // opens and marks the default one.
 class TfmBudgetFileManager : public QDialog {
 public:
-    // The entry the user opens (owned by dm.BudgetFiles), or nullptr when the window is closed
+    // The entry the user opens (owned by dm.BudgetFiles()), or nullptr when the window is closed
     // without choosing. aBudgetFile is the current budget file, nullptr when there is none.
     static TBudgetFile* GetBudgetFile(Tdm& dm, TBudgetFile* aBudgetFile, QWidget* parent = nullptr);
 

@@ -424,7 +424,7 @@ int TfmCategory::AddCategories(Tdm& dm, int aType, QWidget* parent) {
         T.Color = clWindowText;
         T.BackColor = clWindow;
         T.CategoryType = aType;
-        const int result = GetCategory(T, dm.Categories, dm.CategoryGroups, true, parent);
+        const int result = GetCategory(T, dm.Categories(), dm.CategoryGroups(), true, parent);
         if (result != mrSave && result != mrSaveAndAddMore)
             break;
         try {

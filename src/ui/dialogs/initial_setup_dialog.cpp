@@ -170,7 +170,6 @@ bool TfmInitialSetup::GetInitialCategories(const TAddCategoryProc& AddCategoryPr
             break;
         }
         added = true;
-        QCoreApplication::processEvents();
     }
     return added;
 }

@@ -61,8 +61,6 @@ const CategoriesTabTexts& Texts() {
 }
 
 // Refresh masks of the main window.
-constexpr int kDirtyAll = 63;
-constexpr int kDirtyCategories = 4;
 // The summary columns of the longer range carry this field tag.
 constexpr int kLongerRangeTag = 100;
 
@@ -184,8 +182,8 @@ QWidget* TCategoriesTab::BuildTopToolbar() {
 
     pmNewCategory = new QMenu(this);
     pmNewCategory->setObjectName(QStringLiteral("pmNewCategory"));
-    pmNewCategory->addAction(t.expense, this, [this] { NewCategory(ctExpenseCategory); });
-    pmNewCategory->addAction(t.income, this, [this] { NewCategory(ctIncomeCategory); });
+    pmNewCategory->addAction(t.expense, this, [this] { FHost.RunCommand([this] { NewCategory(ctExpenseCategory); }); });
+    pmNewCategory->addAction(t.income, this, [this] { FHost.RunCommand([this] { NewCategory(ctIncomeCategory); }); });
     auto* btNew = new QToolButton(bar);
     btNew->setObjectName(QStringLiteral("btNewCategory"));
     btNew->setText(t.newCmd);
@@ -195,14 +193,18 @@ QWidget* TCategoriesTab::BuildTopToolbar() {
 
     bar->addAction(t.edit, this,
                    [this] {
-                       if (FDm.CheckConnection())
-                           EditCategoryById(SelectedCategoryId());
+                       FHost.RunCommand([this] {
+                           if (FDm.CheckConnection())
+                               EditCategoryById(SelectedCategoryId());
+                       });
                    })
         ->setObjectName(QStringLiteral("btEditCategory"));
     bar->addAction(t.del, this,
                    [this] {
-                       if (FDm.CheckConnection())
-                           DeleteCategoryById(SelectedCategoryId());
+                       FHost.RunCommand([this] {
+                           if (FDm.CheckConnection())
+                               DeleteCategoryById(SelectedCategoryId());
+                       });
                    })
         ->setObjectName(QStringLiteral("btDeleteCategory"));
 
@@ -245,7 +247,7 @@ QWidget* TCategoriesTab::BuildBottomPane() {
 
     auto* bar = new QToolBar(paCategoriesBottomGrid);
     bar->setToolButtonStyle(Qt::ToolButtonTextOnly);
-    bar->addAction(t.edit, this, [this] { EditTransCat(); });
+    bar->addAction(t.edit, this, [this] { FHost.RunCommand([this] { EditTransCat(); }); });
     pmSetCategory = new QMenu(this);
     pmSetCategory->setObjectName(QStringLiteral("pmSetCategory"));
     connect(pmSetCategory, &QMenu::aboutToShow, this, [this] { FillSetCategoryMenu(pmSetCategory); });
@@ -255,7 +257,7 @@ QWidget* TCategoriesTab::BuildBottomPane() {
     btSet->setMenu(pmSetCategory);
     btSet->setPopupMode(QToolButton::InstantPopup);
     bar->addWidget(btSet);
-    bar->addAction(t.del, this, [this] { DeleteTransCat(); });
+    bar->addAction(t.del, this, [this] { FHost.RunCommand([this] { DeleteTransCat(); }); });
 
     auto* gridLayout = new QVBoxLayout(paCategoriesBottomGrid);
     gridLayout->setContentsMargins(0, 0, 0, 0);
@@ -278,14 +280,19 @@ void TCategoriesTab::BuildGridMenu() {
     const CategoriesTabTexts& t = Texts();
     pmCategoriesGrid = new QMenu(this);
     pmCategoriesGrid->setObjectName(QStringLiteral("pmCategoriesGrid"));
-    pmCategoriesGrid->addAction(t.newCmd, this, [this] { NewCategory(ctExpenseCategory); });
+    pmCategoriesGrid->addAction(t.newCmd, this,
+                                [this] { FHost.RunCommand([this] { NewCategory(ctExpenseCategory); }); });
     pmCategoriesGrid->addAction(t.edit, this, [this] {
-        if (FDm.CheckConnection())
-            EditCategoryById(SelectedCategoryId());
+        FHost.RunCommand([this] {
+            if (FDm.CheckConnection())
+                EditCategoryById(SelectedCategoryId());
+        });
     });
     pmCategoriesGrid->addAction(t.del, this, [this] {
-        if (FDm.CheckConnection())
-            DeleteCategoryById(SelectedCategoryId());
+        FHost.RunCommand([this] {
+            if (FDm.CheckConnection())
+                DeleteCategoryById(SelectedCategoryId());
+        });
     });
     pmCategoriesGrid->addSeparator();
     pmCategoriesGrid->addAction(t.changeBackground, this, [this] { FHost.ChangeGridBackground(grCategories); });
@@ -311,8 +318,8 @@ void TCategoriesTab::BuildGridMenu() {
     QMenu* change = pmTransCatCategory->addMenu(t.changeCategoryTo);
     connect(change, &QMenu::aboutToShow, this, [this, change] { FillSetCategoryMenu(change); });
     pmTransCatCategory->addSeparator();
-    pmTransCatCategory->addAction(t.edit, this, [this] { EditTransCat(); });
-    pmTransCatCategory->addAction(t.del, this, [this] { DeleteTransCat(); });
+    pmTransCatCategory->addAction(t.edit, this, [this] { FHost.RunCommand([this] { EditTransCat(); }); });
+    pmTransCatCategory->addAction(t.del, this, [this] { FHost.RunCommand([this] { DeleteTransCat(); }); });
     pmTransCatCategory->addSeparator();
     pmTransCatCategory->addAction(t.changeBackground, this, [this] { FHost.ChangeGridBackground(grTransCat); });
     grTransCat->setContextMenuPolicy(Qt::CustomContextMenu);
@@ -321,7 +328,7 @@ void TCategoriesTab::BuildGridMenu() {
 }
 
 void TCategoriesTab::SetupSummaryGrid() {
-    TQueryTable* summary = FDm.quCategories.get();
+    TQueryTable* summary = FDm.quCategories();
     grCategories->SetTable(summary);
     grCategories->SetCategoryOfRow([this](int row) -> const TCategory* {
         const TMemoryTable* table = grCategories->Table();
@@ -343,7 +350,7 @@ void TCategoriesTab::SetupSummaryGrid() {
         if (table && index.row() < table->RecordCount() &&
             !FDm.GetCategoryById(0, table->Value(index.row(), QStringLiteral("catid")).toInt())) {
             if (name == QStringLiteral("name") && option.text.isEmpty())
-                option.text = FDm.Texts.Unknown;
+                option.text = FDm.Texts().Unknown;
             else if (name == QStringLiteral("ctypeid") && option.text.isEmpty())
                 option.text = FDm.GetCTypeIdName(ctExpenseCategory);
         }
@@ -373,16 +380,19 @@ void TCategoriesTab::SetupSummaryGrid() {
 }
 
 void TCategoriesTab::SetupTransCatGrid() {
-    TQueryTable* trans = FDm.quTransCat.get();
+    TQueryTable* trans = FDm.quTransCat();
     grTransCat->SetTable(trans);
     grTransCat->SetMultiSelect(true);
     ArrangeColumns(*grTransCat, kTransCatColumns);
     grTransCat->SetFillColumn(QStringLiteral("notes"));
     connect(grTransCat, &TDataGrid::rowDoubleClicked, this, [this](int) {
-        if (FDm.CheckConnection() && FDm.quTransCat->AsInteger(QStringLiteral("tid")) > 0)
-            FHost.EditCurrentTransaction(*FDm.quTransCat);
+        FHost.RunCommand([this] {
+            if (FDm.CheckConnection() && FDm.quTransCat()->AsInteger(QStringLiteral("tid")) > 0)
+                FHost.EditCurrentTransaction(*FDm.quTransCat());
+        });
     });
-    connect(grTransCat, &TDataGrid::deleteKeyReleased, this, [this] { DeleteTransCat(); });
+    connect(grTransCat, &TDataGrid::deleteKeyReleased, this,
+            [this] { FHost.RunCommand([this] { DeleteTransCat(); }); });
 }
 
 void TCategoriesTab::SetChartWidget(QWidget* chart) {
@@ -422,7 +432,7 @@ void TCategoriesTab::SetChartWidth(int w) {
 }
 
 int TCategoriesTab::SelectedCategoryId() const {
-    const TQueryTable& summary = *FDm.quCategories;
+    const TQueryTable& summary = *FDm.quCategories();
     if (!summary.Active() || summary.CurrentRow() < 0)
         return -1;
     return static_cast<int>(summary.AsInteger(QStringLiteral("catid")));
@@ -436,7 +446,7 @@ void TCategoriesTab::NewCategory(int aType) {
     const int key = FHost.AddCategory(aType);
     if (key > 0) {
         FHost.RefreshAllCombos(nullptr, key);
-        FHost.MarkDirty(kDirtyCategories, true);
+        FHost.MarkDirty(refresh::Categories, true);
         FDm.LocateCategory(key);
     }
 }
@@ -451,7 +461,7 @@ void TCategoriesTab::EditCategoryById(int Id) {
     }
     // A copy: storing it reloads the data module's lists, which frees their records.
     TCategory T = *existing;
-    if (TfmCategory::GetCategory(T, FDm.Categories, FDm.CategoryGroups, false, window()) != TfmCategory::mrSave)
+    if (TfmCategory::GetCategory(T, FDm.Categories(), FDm.CategoryGroups(), false, window()) != TfmCategory::mrSave)
         return;
     try {
         FDm.UpdateCategory(T);
@@ -459,7 +469,7 @@ void TCategoriesTab::EditCategoryById(int Id) {
         ShowMessageBox(QString::fromUtf8(e.what()), mb::OK | mb::ICONERROR);
     }
     FHost.RefreshAllCombos(nullptr, 0);
-    FHost.MarkDirty(kDirtyAll, true);
+    FHost.MarkDirty(refresh::All, true);
 }
 
 void TCategoriesTab::DeleteCategoryById(int catid) {
@@ -482,20 +492,20 @@ void TCategoriesTab::DeleteCategoryById(int catid) {
     if (replacement >= 0)
         selectKey = replacement;
     else if (FHost.IsCategoriesTabActive())
-        selectKey = FDm.GetNeighbor(FDm.quCategories.get(), QStringLiteral("catid"));
+        selectKey = FDm.GetNeighbor(FDm.quCategories(), QStringLiteral("catid"));
     try {
         FDm.DeleteCategory(catid);
     } catch (const std::exception& e) {
         ShowMessageBox(QString::fromUtf8(e.what()), mb::OK | mb::ICONERROR);
     }
     FHost.RefreshAllCombos(nullptr, 0);
-    FHost.MarkDirty(kDirtyAll, true);
+    FHost.MarkDirty(refresh::All, true);
     if (selectKey >= 0)
         FDm.LocateCategory(selectKey);
 }
 
 void TCategoriesTab::ShowTransactionsOfCategory(int range) {
-    if (!FHost.HasCategoryTransactionView() || !FDm.quCategories->Active())
+    if (!FHost.HasCategoryTransactionView() || !FDm.quCategories()->Active())
         return;
     const int catid = SelectedCategoryId();
     if (catid >= 0)
@@ -505,8 +515,8 @@ void TCategoriesTab::ShowTransactionsOfCategory(int range) {
 void TCategoriesTab::grCategoriesDblClick(int row) {
     if (row < 0 || !FDm.CheckConnection())
         return;
-    const TQueryTable& summary = *FDm.quCategories;
-    const QString field = FDm.quCategories->columnCount() > 0 ? grCategories->FieldName(FDblClickColumn) : QString();
+    const TQueryTable& summary = *FDm.quCategories();
+    const QString field = FDm.quCategories()->columnCount() > 0 ? grCategories->FieldName(FDblClickColumn) : QString();
     const int index = summary.FieldIndex(field);
     const bool nameCell = field.compare(QStringLiteral("name"), Qt::CaseInsensitive) == 0;
     // The figures lead to the transaction view; without it a double-click on them does nothing.
@@ -528,7 +538,7 @@ void TCategoriesTab::SummaryRowChanged() {
         FHost.ClearCategoryChart();
         return;
     }
-    const TQueryTable& summary = *FDm.quCategories;
+    const TQueryTable& summary = *FDm.quCategories();
     FHost.ShowCategoryChart(summary.IsEmpty() ? -1 : SelectedCategoryId());
     if (FHost.IsCategoriesTabActive() && !summary.IsEmpty() && summary.CurrentRow() >= 0)
         FHost.SelectQuickEntryCategory(static_cast<int>(summary.AsInteger(QStringLiteral("ctypeid"))),
@@ -538,7 +548,7 @@ void TCategoriesTab::SummaryRowChanged() {
 void TCategoriesTab::RefreshCategoriesView(int lastCategory) {
     grTransCat->ClearRowSelection();
     int key = lastCategory;
-    if (FHost.IsCategoriesTabActive() && FDm.quCategories->Active())
+    if (FHost.IsCategoriesTabActive() && FDm.quCategories()->Active())
         key = SelectedCategoryId();
     FDm.RefreshCategories(key);
 }
@@ -546,8 +556,8 @@ void TCategoriesTab::RefreshCategoriesView(int lastCategory) {
 // ---- transactions of the category ---------------------------------------------------------------
 
 void TCategoriesTab::EditTransCat() {
-    if (FDm.CheckConnection() && FDm.quTransCat->CurrentRow() >= 0)
-        FHost.EditCurrentTransaction(*FDm.quTransCat);
+    if (FDm.CheckConnection() && FDm.quTransCat()->CurrentRow() >= 0)
+        FHost.EditCurrentTransaction(*FDm.quTransCat());
 }
 
 void TCategoriesTab::DeleteTransCat() {
@@ -557,7 +567,7 @@ void TCategoriesTab::DeleteTransCat() {
 
 void TCategoriesTab::FillSetCategoryMenu(QMenu* menu) {
     menu->clear();
-    const TQueryTable& summary = *FDm.quCategories;
+    const TQueryTable& summary = *FDm.quCategories();
     int code = summary.CurrentRow() >= 0 ? static_cast<int>(summary.AsInteger(QStringLiteral("ctypeid"))) : 0;
     if (code != ctExpenseCategory && code != ctIncomeCategory)
         code = ctExpenseCategory;
@@ -570,17 +580,20 @@ void TCategoriesTab::FillSetCategoryMenu(QMenu* menu) {
                 continue;
             const int id = c->Id;
             QAction* item = menu->addAction(CategoryMenuIcon(*c), CaptionText(c->Name));
-            connect(item, &QAction::triggered, this, [this, id] { SetCategoryOfSelected(grTransCat, id); });
+            connect(item, &QAction::triggered, this,
+                    [this, id] { FHost.RunCommand([this, id] { SetCategoryOfSelected(grTransCat, id); }); });
         }
         menu->addSeparator();
     }
     QAction* add = menu->addAction(Texts().addNewCategory);
     connect(add, &QAction::triggered, this, [this, code] {
-        const int key = FHost.AddCategory(code);
-        if (key > 0) {
-            FHost.RefreshAllCombos(nullptr, key);
-            SetCategoryOfSelected(grTransCat, key);
-        }
+        FHost.RunCommand([this, code] {
+            const int key = FHost.AddCategory(code);
+            if (key > 0) {
+                FHost.RefreshAllCombos(nullptr, key);
+                SetCategoryOfSelected(grTransCat, key);
+            }
+        });
     });
 }
 
@@ -593,21 +606,22 @@ void TCategoriesTab::SetCategoryOfSelected(TDataGrid* grid, int catid) {
     if (rows.size() < 2 && tid <= 0)
         return;
     const int neighbour = FDm.GetNeighbor(&data, QStringLiteral("tid"));
+    QList<int> tids;
     if (rows.size() < 2) {
-        FDm.UpdateTransactionCategoryInDB(tid, catid);
+        tids << tid;
     } else {
-        QList<int> tids;
         for (int row : rows)
             tids << data.Value(row, QStringLiteral("tid")).toInt();
-        for (int rowTid : tids) {
-            try {
-                FDm.UpdateTransactionCategoryInDB(rowTid, catid);
-            } catch (const std::exception&) {
-                // One row that cannot be moved does not stop the others.
-            }
-        }
     }
-    FHost.MarkDirty(kDirtyAll, true);
+    try {
+        // One operation: every selected row moves, or (on an engine error) none does.
+        FDm.UpdateTransactionsCategoryInDB(tids, catid);
+    } catch (const store::DbError& e) {
+        FHost.MarkDirty(refresh::All, true);
+        ShowMessageBox(QString::fromUtf8(e.what()), mb::OK | mb::ICONERROR);
+        return;
+    }
+    FHost.MarkDirty(refresh::All, true);
     if (tid > 0 && data.AsInteger(QStringLiteral("tid")) != tid) {
         if (!data.Locate(QStringLiteral("tid"), tid) && neighbour > 0)
             data.Locate(QStringLiteral("tid"), neighbour);

@@ -1,8 +1,11 @@
 #pragma once
 
 #include "ui/dialogs/dialog_host.h"
+#include "ui/main/refresh_flags.h"
 
 #include <QWidget>
+
+#include <functional>
 
 class QAction;
 class QMenu;
@@ -18,6 +21,9 @@ class ICategoriesTabHost : public IDialogHost {
 public:
     // Offers the budget-file manager when no file is open; true when one is open afterwards.
     virtual bool EnsureConnection() = 0;
+    // Runs one command of the tab on the window's error path (ui::RunCommand): an error of the
+    // store or an amount refused is shown once and ends the command.
+    virtual bool RunCommand(const std::function<void()>& command) = 0;
     // Raises the refresh flags of mask and, when refresh is set, brings the stale views up to date.
     virtual void MarkDirty(int mask, bool refresh, bool force = false) = 0;
     virtual bool IsCategoriesTabActive() const = 0;

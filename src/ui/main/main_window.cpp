@@ -7,7 +7,6 @@
 #include "ui/main/activity_calendar.h"
 #include "ui/main/main_window_texts.h"
 #include "ui/main/net_color.h"
-#include "ui/main/period_cursor.h"
 #include "ui/main/quick_entry_panel.h"
 #include "ui/main/sidebar.h"
 #include "ui/main/totals_panel.h"
@@ -55,11 +54,8 @@ void ReadAlternateColor(const TSettingsStore& store, const QString& key, TDataGr
 
 } // namespace
 
-TfmMain::TfmMain(Tdm& dm, QWidget* parent)
-    : QMainWindow(parent), FDm(dm), FPeriodCursor(std::make_unique<TPeriodCursor>(dm)) {
+TfmMain::TfmMain(Tdm& dm, QWidget* parent) : QMainWindow(parent), FDm(dm) {
     setObjectName(QStringLiteral("fmMain"));
-    // The data module remembers and reselects the current transaction through the shown period.
-    FDm.SetTransactionCursor(FPeriodCursor.get());
     ReportCaption.clear();
 
     auto* central = new QWidget(this);
@@ -110,7 +106,7 @@ TfmMain::TfmMain(Tdm& dm, QWidget* parent)
 
     rbClicked(QuickEntry()->rbOutFlow);
     pcMain->setCurrentIndex(tabTransactions);
-    MarkDirty(63, true, true);
+    MarkDirty(refresh::All, true, true);
 
     RestoreSettings();
     UpdateCaption();
@@ -127,20 +123,18 @@ TfmMain::TfmMain(Tdm& dm, QWidget* parent)
         if (ActiveTab() == tabTransactions)
             grTransactions()->viewport()->update();
     });
-    connect(FDm.tmTransactions.get(), &TMemoryTable::currentRowChanged, this, &TfmMain::ShowDaySummary);
-    connect(FDm.tmTransactions.get(), &QAbstractItemModel::modelReset, this, &TfmMain::ShowDaySummary);
+    connect(FDm.tmTransactions(), &TMemoryTable::currentRowChanged, this, &TfmMain::ShowDaySummary);
+    connect(FDm.tmTransactions(), &QAbstractItemModel::modelReset, this, &TfmMain::ShowDaySummary);
 
     auto* find = new QShortcut(QKeySequence::Find, this);
     connect(find, &QShortcut::activated, this, &TfmMain::FocusSearchBox);
     WatchGrids();
 }
 
-TfmMain::~TfmMain() {
-    FDm.SetTransactionCursor(nullptr);
-}
+TfmMain::~TfmMain() = default;
 
 TSettingsStore& TfmMain::Storage() {
-    return *FDm.Storage;
+    return *FDm.Storage();
 }
 
 TQuickEntryPanel* TfmMain::QuickEntry() const {
@@ -261,8 +255,8 @@ void TfmMain::mnNetbookClick() {
 }
 
 void TfmMain::UpdateCaption() {
-    if (FDm.CurrentBudgetFile)
-        setWindowTitle(mwText(mwt::Caption).arg(FDm.CurrentBudgetFile->Alias, mwText(mwt::ProductName)));
+    if (FDm.CurrentBudgetFile())
+        setWindowTitle(mwText(mwt::Caption).arg(FDm.CurrentBudgetFile()->Alias, mwText(mwt::ProductName)));
     else
         setWindowTitle(mwText(mwt::ProductName));
 }
@@ -373,13 +367,13 @@ void TfmMain::FirstActivation() {
     // that tab; until then nothing is proposed here.
     FDm.RestoreLastTransactionId([this](QDate date) { DateUpdateCallback(date); });
     CheckEmptyCategories();
-    if (FDm.LaunchCounter > 10)
+    if (FDm.LaunchCounter() > 10)
         CheckForUpdate(true, true);
 }
 
 void TfmMain::closeEvent(QCloseEvent* event) {
     SaveSettings();
-    if (FDm.LaunchCounter > 10)
+    if (FDm.LaunchCounter() > 10)
         CheckForUpdate(true, false);
     event->accept();
 }
@@ -389,18 +383,18 @@ void TfmMain::CheckForUpdate(bool, bool) {
 }
 
 void TfmMain::CheckEmptyCategories() {
-    if (!FDm.CheckConnection() || !FDm.Categories.isEmpty())
+    if (!FDm.CheckConnection() || !FDm.Categories().isEmpty())
         return;
     if (FDm.CategoriesInitialSetup()) {
         RefreshAllCombos(nullptr, 0);
-        MarkDirty(4, true);
+        MarkDirty(refresh::Categories, true);
     }
 }
 
 // ---- refresh -------------------------------------------------------------------------------------
 
 void TfmMain::MarkDirty(int mask, bool refresh, bool force) {
-    FDirty |= mask & 63;
+    FDirty |= mask & refresh::All;
     if (refresh)
         RefreshDirty(force);
 }
@@ -408,25 +402,25 @@ void TfmMain::MarkDirty(int mask, bool refresh, bool force) {
 void TfmMain::RefreshDirty(bool force) {
     const int tab = ActiveTab();
     // The totals steps leave their flags raised: once set, totals are recomputed on every pass.
-    if (FDirty & DirtyActualTotalsBit)
+    if (FDirty & refresh::ActualTotals)
         ShowActualTotals();
-    if ((FDirty & DirtyTransactionsBit) && (force || tab == tabTransactions)) {
+    if ((FDirty & refresh::Transactions) && (force || tab == tabTransactions)) {
         FDm.RefreshTransactions(0);
-        FDirty &= ~DirtyTransactionsBit;
+        FDirty &= ~refresh::Transactions;
     }
-    if (FDirty & DirtyRecurringBit) {
+    if (FDirty & refresh::Recurring) {
         RefreshRecurringView();
-        FDirty &= ~DirtyRecurringBit;
+        FDirty &= ~refresh::Recurring;
     }
-    if (FDirty & DirtyScheduleTotalsBit)
+    if (FDirty & refresh::ScheduleTotals)
         ShowExpectedTotals();
-    if ((FDirty & DirtyCategoriesBit) && (force || tab == tabCategories)) {
+    if ((FDirty & refresh::Categories) && (force || tab == tabCategories)) {
         RefreshCategoriesView();
-        FDirty &= ~DirtyCategoriesBit;
+        FDirty &= ~refresh::Categories;
     }
-    if ((FDirty & DirtyOverviewBit) && tab == tabOverview) {
+    if ((FDirty & refresh::Overview) && tab == tabOverview) {
         RefreshOverview();
-        FDirty &= ~DirtyOverviewBit;
+        FDirty &= ~refresh::Overview;
     }
 }
 
@@ -448,32 +442,33 @@ void TfmMain::DisableDataViews() {
     if (FViewsDisabled)
         return;
     FViewsDisabled = true;
-    FDm.tmTransactions->BeginUpdate();
-    FDm.tmSchedule->BeginUpdate();
-    FDm.quCategories->BeginUpdate();
-    FDm.quTransCat->BeginUpdate();
+    FDm.tmTransactions()->BeginUpdate();
+    FDm.tmSchedule()->BeginUpdate();
+    FDm.quCategories()->BeginUpdate();
+    FDm.quTransCat()->BeginUpdate();
 }
 
 void TfmMain::ResumeDataViews() {
     if (!FViewsDisabled)
         return;
     FViewsDisabled = false;
-    FDm.tmTransactions->EndUpdate();
-    FDm.tmSchedule->EndUpdate();
-    FDm.quCategories->EndUpdate();
-    FDm.quTransCat->EndUpdate();
+    FDm.tmTransactions()->EndUpdate();
+    FDm.tmSchedule()->EndUpdate();
+    FDm.quCategories()->EndUpdate();
+    FDm.quTransCat()->EndUpdate();
 }
 
 // ---- totals --------------------------------------------------------------------------------------
 
 void TfmMain::ShowActualTotals() {
     FDm.RefreshActualTotals();
-    const TColor netColor = GetNetColor(FDm.TotalIn, FDm.TotalOut);
-    const TColor runningColor = GetNetColor(FDm.RunningTotal, 0);
+    const TColor netColor = GetNetColor(FDm.Period().TotalIn, FDm.Period().TotalOut);
+    const TColor runningColor = GetNetColor(FDm.Period().RunningTotal, 0);
     for (ITotalsView* view : {static_cast<ITotalsView*>(paSideBar->paTotals),
                               static_cast<ITotalsView*>(tsAllTransactions->paBottomTotals)}) {
-        view->SetActual(FormatTotal(FDm.TotalIn), FormatTotal(FDm.TotalOut), FormatTotal(FDm.NetIncome), netColor);
-        view->SetRunningTotal(FormatTotal(FDm.RunningTotal), runningColor);
+        view->SetActual(FormatTotal(FDm.Period().TotalIn), FormatTotal(FDm.Period().TotalOut),
+                        FormatTotal(FDm.Period().NetIncome), netColor);
+        view->SetRunningTotal(FormatTotal(FDm.Period().RunningTotal), runningColor);
     }
     ShowExpectedTotal();
 }
@@ -482,23 +477,24 @@ void TfmMain::ShowExpectedTotals() {
     FDm.RefreshExpectedTotals();
     for (ITotalsView* view :
          {static_cast<ITotalsView*>(paSideBar->paTotals), static_cast<ITotalsView*>(tsAllTransactions->paBottomTotals)})
-        view->SetExpected(FormatTotal(FDm.ExpectedIn), FormatTotal(FDm.ExpectedOut));
+        view->SetExpected(FormatTotal(FDm.Period().ExpectedIn), FormatTotal(FDm.Period().ExpectedOut));
     ShowExpectedTotal();
 }
 
 void TfmMain::ShowExpectedTotal() {
-    const double total = FDm.NetIncome + FDm.ExpectedIn - FDm.ExpectedOut;
-    const TColor color = GetNetColor(FDm.TotalIn + FDm.ExpectedIn, FDm.TotalOut + FDm.ExpectedOut);
-    const QString hint =
-        mwText(mwt::ExpectedHint)
-            .arg(FormatHint(FDm.NetIncome), FormatHint(FDm.ExpectedIn), FormatHint(FDm.ExpectedOut), FormatHint(total));
+    const double total = FDm.Period().NetIncome + FDm.Period().ExpectedIn - FDm.Period().ExpectedOut;
+    const TColor color =
+        GetNetColor(FDm.Period().TotalIn + FDm.Period().ExpectedIn, FDm.Period().TotalOut + FDm.Period().ExpectedOut);
+    const QString hint = mwText(mwt::ExpectedHint)
+                             .arg(FormatHint(FDm.Period().NetIncome), FormatHint(FDm.Period().ExpectedIn),
+                                  FormatHint(FDm.Period().ExpectedOut), FormatHint(total));
     for (ITotalsView* view :
          {static_cast<ITotalsView*>(paSideBar->paTotals), static_cast<ITotalsView*>(tsAllTransactions->paBottomTotals)})
         view->SetExpectedTotal(FormatTotal(total), color, hint);
 }
 
 void TfmMain::ShowDaySummary() {
-    const TMemoryTable& table = *FDm.tmTransactions;
+    const TMemoryTable& table = *FDm.tmTransactions();
     QDate day;
     if (DoubleClickDay)
         day = DoubleClickDate;
@@ -507,9 +503,9 @@ void TfmMain::ShowDaySummary() {
     else
         day = CalendarDate();
     const int d = day.day();
-    const double income = FDm.DailyTotals.GetTotalIncome(d);
-    const double expense = FDm.DailyTotals.GetTotalExpense(d);
-    const double refund = FDm.DailyTotals.GetTotalRefund(d);
+    const double income = FDm.Period().DailyTotals.GetTotalIncome(d);
+    const double expense = FDm.Period().DailyTotals.GetTotalExpense(d);
+    const double refund = FDm.Period().DailyTotals.GetTotalRefund(d);
 
     const QDate today = QDate::currentDate();
     QString dayText;
@@ -550,7 +546,7 @@ void TfmMain::mcActivityCalendarClick() {
     } else if (DoubleClickDay) {
         DoubleClickDate = date;
         FDm.UpdateDays(date, QDate());
-        MarkDirty(63, true);
+        MarkDirty(refresh::All, true);
         UpdatePeriodView();
     } else {
         FDm.LocateDate(date);
@@ -564,7 +560,7 @@ void TfmMain::ChangeMonth() {
     FDm.UpdateMonth(date);
     DoubleClickDay = false;
     UpdateCalendarCursor();
-    MarkDirty(63, true);
+    MarkDirty(refresh::All, true);
     grTransactions()->ClearRowSelection();
     FDm.LocateDate(date);
 }
@@ -590,7 +586,7 @@ void TfmMain::ShowWholeMonth() {
     const QDate date = CalendarDate();
     DoubleClickDay = false;
     FDm.UpdateMonth(date);
-    MarkDirty(1, true);
+    MarkDirty(refresh::Transactions, true);
     grTransactions()->ClearRowSelection();
     FDm.LocateDate(date);
     UpdateCalendarCursor();
@@ -608,11 +604,11 @@ void TfmMain::mcActivityCalendarDblClick() {
     DoubleClickDay = !DoubleClickDay;
     if (DoubleClickDay) {
         FDm.UpdateDays(date, QDate());
-        MarkDirty(1, true);
+        MarkDirty(refresh::Transactions, true);
         ShowDaySummary();
     } else {
         FDm.UpdateMonth(date);
-        MarkDirty(1, true);
+        MarkDirty(refresh::Transactions, true);
         grTransactions()->ClearRowSelection();
         FDm.LocateDate(date);
     }

@@ -2,6 +2,8 @@
 
 #include "domain/business_model.h"
 #include "ui/main/categories_tab.h"
+#include "ui/main/quick_entry_panel.h"
+#include "ui/main/transactions_tab.h"
 
 #include <QDate>
 #include <QMainWindow>
@@ -18,29 +20,17 @@ class QTabWidget;
 class TCategoryCombo;
 class TDataGrid;
 class TMemoryTable;
-class TQuickEntryPanel;
 class TSettingsStore;
 class TSideBar;
-class TTransactionsTab;
 class Tdm;
-class TPeriodCursor;
 
 // The application's main window (fmMain): the sidebar with calendar, quick entry and totals on the
 // left, the four tabs on the right, the main menu. Its tabs and sidebar are widgets of their own that
 // call the public operations below; the window keeps the shown period, the refresh flags and the
 // settings, and never touches the database itself.
-class TfmMain : public QMainWindow, public ICategoriesTabHost {
+class TfmMain : public QMainWindow, public ICategoriesTabHost, public IQuickEntryHost, public ITransactionsTabHost {
     Q_OBJECT
 public:
-    // Refresh flags, raised by MarkDirty and worked off by RefreshDirty.
-    enum : int {
-        DirtyTransactionsBit = 0x01,
-        DirtyRecurringBit = 0x02,
-        DirtyCategoriesBit = 0x04,
-        DirtyOverviewBit = 0x08,
-        DirtyActualTotalsBit = 0x10,
-        DirtyScheduleTotalsBit = 0x20,
-    };
     enum Tab : int { tabTransactions = 0, tabRecurring = 1, tabCategories = 2, tabOverview = 3 };
     static constexpr TColor kDefaultAlternateColor = 13434828; // CCFFCC
 
@@ -66,25 +56,26 @@ public:
     void CheckEmptyCategories();
 
     // ---- transactions and quick entry ------------------------------------------------------------
-    bool AddTransaction(TTransaction& t);
+    bool AddTransaction(TTransaction& t) override;
     void ChangeViewForTransaction(const TTransaction& t);
     bool EditCurrentTransaction(TMemoryTable& Dataset) override;
-    bool EditTransactionByDoubleClick(TDataGrid* grid);
+    bool EditTransactionByDoubleClick(TDataGrid* grid) override;
     bool DeleteSelectedTransactions(TDataGrid* grid) override;
     bool ConfirmAmount(double aValue, const QString& aLabel, const QString& aTitle) override;
     void ClearSearchTransactionsTextBox();
     void rbClicked(QRadioButton* rb1);
-    void NewTransaction();
-    void ClearTransactionsSelection();
+    void NewTransaction() override;
+    void ClearTransactionsSelection() override;
     void ShowDaySummary();
+    QString QuickEntryCategoryText() const override;
 
     // ---- categories ------------------------------------------------------------------------------
     void RefreshAllCombos(QComboBox* currentControl, int NewId) override;
     void ResetCategoryCombo(int aType, TCategoryCombo* aComboBox, int NewId, int defaultItem);
     int AddCategory(int aType) override;
-    int AddCategoryToComboBox(TCategoryCombo* cbControl, int aType);
-    void EditCategoryById(int catid);
-    void DeleteCategoryById(int catid);
+    int AddCategoryToComboBox(TCategoryCombo* cbControl, int aType) override;
+    void EditCategoryById(int catid) override;
+    void DeleteCategoryById(int catid) override;
 
     // ---- what the categories tab asks of the window --------------------------------------------------
     bool IsCategoriesTabActive() const override { return ActiveTab() == tabCategories; }
@@ -100,6 +91,10 @@ public:
     void ChangeGridBackground(TDataGrid* grid) override;
 
     // ---- frame -----------------------------------------------------------------------------------
+    // Runs a window command on the one error path (ui::RunCommand) with the data module's host.
+    bool RunCommand(const std::function<void()>& command) override;
+    // Raises the refresh flags of mask (refresh::Flag); with refresh the views of the active tab
+    // are read again at once.
     void MarkDirty(int mask, bool refresh = false, bool force = false) override;
     void RefreshDirty(bool force);
     int DirtyFlags() const { return FDirty; }
@@ -195,7 +190,6 @@ private:
     bool EditTransactionDialog(TTransaction& t);
 
     Tdm& FDm;
-    std::unique_ptr<TPeriodCursor> FPeriodCursor;
     int FDirty = 0;
     bool FViewsDisabled = false;
     bool FNetbookMode = false;

@@ -8,6 +8,7 @@
 #include "app/utilities.h"
 #include "domain/data_module.h"
 #include "domain/display_format.h"
+#include "ui/command_runner.h"
 #include "ui/dialogs/backup_setup_dialog.h"
 #include "ui/dialogs/budget_file_manager_dialog.h"
 #include "ui/dialogs/category_dialog.h"
@@ -56,7 +57,8 @@ void TfmMain::CreateMenus() {
     auto add = [this](QMenu* menu, const QString& name, int text, auto handler) {
         QAction* action = menu->addAction(mwText(text));
         action->setObjectName(name);
-        connect(action, &QAction::triggered, this, handler);
+        connect(action, &QAction::triggered, this,
+                [this, handler] { RunCommand([this, handler] { (this->*handler)(); }); });
         return action;
     };
     auto later = [](QAction* action) {
@@ -159,7 +161,7 @@ void TfmMain::BuildBudgetFileMenu() {
         FOpenFileMenu->deleteLater();
         FOpenFileMenu = nullptr;
     }
-    const auto& files = FDm.BudgetFiles;
+    const auto& files = FDm.BudgetFiles();
     if (files.size() < 2)
         return;
     // Right after "Open Manager...": the entries themselves, or with four and more a submenu.
@@ -184,8 +186,9 @@ void TfmMain::BuildBudgetFileMenu() {
         item->setStatusTip(entry->FileName);
         item->setToolTip(entry->FileName);
         item->setCheckable(true);
-        item->setChecked(entry == FDm.CurrentBudgetFile);
-        connect(item, &QAction::triggered, this, [this, tag] { BudgetFileItemClick(tag); });
+        item->setChecked(entry == FDm.CurrentBudgetFile());
+        connect(item, &QAction::triggered, this,
+                [this, tag] { RunCommand([this, tag] { BudgetFileItemClick(tag); }); });
         target->insertAction(before, item);
         if (target == mnFile)
             FBudgetFileItems << item;
@@ -193,6 +196,10 @@ void TfmMain::BuildBudgetFileMenu() {
 }
 
 // ---- whole-file commands -------------------------------------------------------------------------
+
+bool TfmMain::RunCommand(const std::function<void()>& command) {
+    return ui::RunCommand(FDm.Host(), command);
+}
 
 template <class F> void TfmMain::RunFileCommand(F&& command) {
     try {
@@ -207,30 +214,43 @@ template <class F> void TfmMain::RunFileCommand(F&& command) {
 }
 
 void TfmMain::ReloadBudgetFile() {
-    struct Finally {
-        TfmMain* w;
-        ~Finally() {
-            w->RefreshAllCombos(nullptr, 0);
-            w->ResumeDataViews();
-            w->UpdateCaption();
-            w->MarkDirty(63, true);
-        }
-    };
-    // The reload ends the suspension the file command began (or its own, when none did).
+    // The reload ends the suspension the file command began (or its own, when none did). The views
+    // come back whether or not the reload succeeded; of several errors the first is passed on. None
+    // of this runs in a destructor: the refresh reads the file and can fail.
     DisableDataViews();
-    Finally finally{this};
-    FDm.InitData();
-    if (FDm.CheckConnection()) {
-        // A reloaded file starts in the month view of the calendar's month.
-        DoubleClickDay = false;
-        UpdateCalendarCursor();
-        FDm.UpdateMonth(CalendarDate());
-        FDm.RefreshTransactions(0);
-        FDm.RefreshCategories(-1);
-        FDm.LoadrecurringToMemoryTable(0);
+    std::exception_ptr failure;
+    try {
+        FDm.InitData();
+        if (FDm.CheckConnection()) {
+            // A reloaded file starts in the month view of the calendar's month.
+            DoubleClickDay = false;
+            UpdateCalendarCursor();
+            FDm.UpdateMonth(CalendarDate());
+            FDm.RefreshTransactions(0);
+            FDm.RefreshCategories(-1);
+            FDm.LoadrecurringToMemoryTable(0);
+        }
+        if (!ActiveFirstTime)
+            FDm.RestoreLastTransactionId([this](QDate date) { DateUpdateCallback(date); });
+    } catch (...) {
+        failure = std::current_exception();
     }
-    if (!ActiveFirstTime)
-        FDm.RestoreLastTransactionId([this](QDate date) { DateUpdateCallback(date); });
+    try {
+        RefreshAllCombos(nullptr, 0);
+    } catch (...) {
+        if (!failure)
+            failure = std::current_exception();
+    }
+    ResumeDataViews();
+    UpdateCaption();
+    try {
+        MarkDirty(refresh::All, true);
+    } catch (...) {
+        if (!failure)
+            failure = std::current_exception();
+    }
+    if (failure)
+        std::rethrow_exception(failure);
 }
 
 bool TfmMain::EnsureConnection() {
@@ -241,9 +261,9 @@ bool TfmMain::EnsureConnection() {
 
 void TfmMain::BudgetFileItemClick(int tag) {
     const int position = tag - kBudgetFileTagBase - 1;
-    if (position < 0 || position >= static_cast<int>(FDm.BudgetFiles.size()) || !FDm.BudgetFiles[position])
+    if (position < 0 || position >= static_cast<int>(FDm.BudgetFiles().size()) || !FDm.BudgetFiles()[position])
         return;
-    TBudgetFile* entry = FDm.BudgetFiles[position].get();
+    TBudgetFile* entry = FDm.BudgetFiles()[position].get();
     try {
         RunFileCommand([&](TWaitCursor&) { FDm.ChangeDatabaseTo(entry); });
     } catch (...) {
@@ -254,10 +274,10 @@ void TfmMain::BudgetFileItemClick(int tag) {
 }
 
 void TfmMain::mnOpenManagerClick() {
-    TBudgetFile* chosen = TfmBudgetFileManager::GetBudgetFile(FDm, FDm.CurrentBudgetFile, this);
+    TBudgetFile* chosen = TfmBudgetFileManager::GetBudgetFile(FDm, FDm.CurrentBudgetFile(), this);
     if (!chosen) {
         // Without a budget file there is nothing to show: the run ends, as at start-up.
-        if (!FDm.CurrentBudgetFile)
+        if (!FDm.CurrentBudgetFile())
             close();
         else
             UpdateCaption(); // the manager may have renamed entries
@@ -276,9 +296,9 @@ void TfmMain::mnBackupClick() {
     if (!FDm.CheckConnection())
         return;
     FDm.ReadBackupSettings(false);
-    if (!FDm.BackupSettingsSet) {
+    if (!FDm.BackupSettingsSet()) {
         mnBackupSettingsClick();
-        if (!FDm.BackupSettingsSet)
+        if (!FDm.BackupSettingsSet())
             return;
     }
     RunFileCommand([this](TWaitCursor& wait) {
@@ -315,7 +335,7 @@ void TfmMain::mnSetPasswordClick() {
 
 void TfmMain::mnRestoreClick() {
     FDm.ReadBackupSettings(false);
-    QFileDialog dialog(this, QString(), FDm.BackupSettings.Location, mwText(mwt::BudgetFileFilter));
+    QFileDialog dialog(this, QString(), FDm.BackupSettings().Location, mwText(mwt::BudgetFileFilter));
     dialog.setObjectName(QStringLiteral("dlgRestore"));
     dialog.setAcceptMode(QFileDialog::AcceptOpen);
     dialog.setDefaultSuffix(QStringLiteral("qfdb"));
@@ -357,9 +377,9 @@ void TfmMain::mnSaveCopyClick() {
 
 void TfmMain::mnBackupSettingsClick() {
     FDm.ReadBackupSettings(false);
-    store::TBackupSettings settings = FDm.BackupSettings;
+    store::TBackupSettings settings = FDm.BackupSettings();
     if (TfmBackupSetup::GetSettings(settings, this)) {
-        FDm.BackupSettings = settings;
+        FDm.BackupSettings() = settings;
         FDm.WriteBackupSettings();
     }
 }
@@ -371,7 +391,7 @@ void TfmMain::mnCategoriesSetupClick() {
         return;
     if (FDm.CategoriesInitialSetup()) {
         RefreshAllCombos(nullptr, 0);
-        MarkDirty(4, true);
+        MarkDirty(refresh::Categories, true);
     }
 }
 
@@ -380,7 +400,7 @@ void TfmMain::mnExportClick() {
         return;
     const bool categories = ActiveTab() == tabCategories;
     const QDate date = CalendarDate();
-    const QString alias = FDm.CurrentBudgetFile ? FDm.CurrentBudgetFile->Alias : QString();
+    const QString alias = FDm.CurrentBudgetFile() ? FDm.CurrentBudgetFile()->Alias : QString();
     const QString proposed = mwText(mwt::ExportName)
                                  .arg(alias, mwText(categories ? mwt::ExportCategories : mwt::ExportTransactions),
                                       QLocale().toString(date, QStringLiteral("yyyy MMMM")));
@@ -474,12 +494,16 @@ void TfmMain::ChangeViewForTransaction(const TTransaction& t) {
     TSearchBox* box = tsAllTransactions->edSearchTransactions;
     if (!box->ShowsHint()) {
         const QString name = FDm.GetCategoryNameById(0, t.Category);
-        if (!Tdm::TestFilter(FDm.Filters[veTransactions], name, t.Notes, t.AmountIn, t.AmountOut))
+        if (!Tdm::TestFilter(FDm.Period().Filters[veTransactions], name, t.Notes, t.AmountIn, t.AmountOut))
             ClearSearchTransactionsTextBox();
     }
-    MarkDirty(61, true);
-    if (FDm.tmTransactions->Locate(QStringLiteral("tid"), t.Id))
-        grTransactions()->FollowModelRow(FDm.tmTransactions->CurrentRow());
+    MarkDirty(refresh::All & ~refresh::Recurring, true);
+    if (FDm.tmTransactions()->Locate(QStringLiteral("tid"), t.Id))
+        grTransactions()->FollowModelRow(FDm.tmTransactions()->CurrentRow());
+}
+
+QString TfmMain::QuickEntryCategoryText() const {
+    return QuickEntry()->cbCategory->currentText();
 }
 
 void TfmMain::ClearTransactionsSelection() {
@@ -551,25 +575,25 @@ bool TfmMain::DeleteSelectedTransactions(TDataGrid* grid) {
         ~Resume() { t->EndUpdate(); }
     } resume{table};
     const int neighbour = FDm.GetNeighbor(table, QStringLiteral("tid"));
+    QList<int> keys;
+    for (const auto& victim : victims)
+        keys << victim.first;
+    lastDate = victims.last().second;
     try {
-        if (victims.size() == 1) {
-            FDm.DeleteTransaction(victims.first().first);
-        } else {
-            for (const auto& [key, date] : victims) {
-                lastDate = date;
-                try {
-                    FDm.DeleteTransaction(key);
-                } catch (const std::exception&) {
-                    // One row that cannot go does not keep the others.
-                }
-            }
-        }
+        // One operation: every selected row goes, or (on an engine error) none does.
+        FDm.DeleteTransactions(keys);
+    } catch (const store::DbError& e) {
+        MarkDirty(refresh::All, true);
+        ShowMessageBox(QString::fromUtf8(e.what()), mb::OK | mb::ICONERROR);
+        return false;
+    }
+    try {
         GoToMonthOf(lastDate);
     } catch (...) {
-        MarkDirty(63, true);
+        MarkDirty(refresh::All, true);
         throw;
     }
-    MarkDirty(63, true);
+    MarkDirty(refresh::All, true);
     if (neighbour > 0)
         table->Locate(QStringLiteral("tid"), neighbour);
     return true;
@@ -606,7 +630,7 @@ void TfmMain::RefreshAllCombos(QComboBox* currentControl, int NewId) {
     TCategoryCombo* quick = QuickEntry()->cbCategory;
     const int key = currentControl == quick ? NewId : quick->CurrentCategoryId();
     ResetCategoryCombo(quick->Tag(), quick, key, 0);
-    MarkDirty(4, true);
+    MarkDirty(refresh::Categories, true);
 }
 
 int TfmMain::AddCategoryToComboBox(TCategoryCombo* cbControl, int) {

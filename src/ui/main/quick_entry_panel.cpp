@@ -1,7 +1,6 @@
 #include "ui/main/quick_entry_panel.h"
 
 #include "domain/data_module.h"
-#include "ui/main/main_window.h"
 #include "ui/main/main_window_texts.h"
 #include "ui/widgets/amount_edit.h"
 #include "ui/widgets/category_combo.h"
@@ -16,7 +15,8 @@
 #include <QPushButton>
 #include <QRadioButton>
 
-TQuickEntryPanel::TQuickEntryPanel(TfmMain& main, Tdm& dm, QWidget* parent) : QWidget(parent), FMain(main), FDm(dm) {
+TQuickEntryPanel::TQuickEntryPanel(IQuickEntryHost& host, Tdm& dm, QWidget* parent)
+    : QWidget(parent), FHost(host), FDm(dm) {
     setObjectName(QStringLiteral("tsAddTransaction"));
 
     rbOutFlow = new QRadioButton(mwText(mwt::Expense), this);
@@ -91,10 +91,11 @@ TQuickEntryPanel::TQuickEntryPanel(TfmMain& main, Tdm& dm, QWidget* parent) : QW
     connect(cbCategory, &QWidget::customContextMenuRequested, this, &TQuickEntryPanel::ShowCategoryMenu);
     connect(edNotes, &QPlainTextEdit::textChanged, this, &TQuickEntryPanel::LimitNotes);
     connect(edAmount, &QLineEdit::returnPressed, this, [this] {
-        btAddTransactionClick();
+        FHost.RunCommand([this] { btAddTransactionClick(); });
         cbCategory->setFocus(Qt::OtherFocusReason);
     });
-    connect(btAddTransaction, &QPushButton::clicked, this, &TQuickEntryPanel::btAddTransactionClick);
+    connect(btAddTransaction, &QPushButton::clicked, this,
+            [this] { FHost.RunCommand([this] { btAddTransactionClick(); }); });
 }
 
 int TQuickEntryPanel::GetEntryType() const {
@@ -150,19 +151,19 @@ void TQuickEntryPanel::ClearEntry() {
 }
 
 void TQuickEntryPanel::btAddTransactionClick() {
-    if (!FMain.EnsureConnection())
+    if (!FHost.EnsureConnection())
         return;
-    if (!FMain.ConfirmAmount(Amount(), mwText(mwt::MsgZeroAmount), mwText(mwt::MsgNewTransaction)))
+    if (!FHost.ConfirmAmount(Amount(), mwText(mwt::MsgZeroAmount), mwText(mwt::MsgNewTransaction)))
         return;
     TTransaction t;
-    FMain.ClearTransactionsSelection();
+    FHost.ClearTransactionsSelection();
     FDm.AssignTransaction(t, Date(), GetEntryType(), cbCategory->currentIndex(), Amount(), Notes());
-    FMain.AddTransaction(t);
+    FHost.AddTransaction(t);
 }
 
 void TQuickEntryPanel::cbCategorySelect(int index) {
     if (cbCategory->IsAddNewRow(index))
-        FMain.AddCategoryToComboBox(cbCategory, GetEntryType());
+        FHost.AddCategoryToComboBox(cbCategory, GetEntryType());
     emit categoryChosen();
 }
 
@@ -181,17 +182,17 @@ void TQuickEntryPanel::ShowCategoryMenu(const QPoint& pos) {
     if (!chosen)
         return;
     if (chosen == add) {
-        if (FMain.EnsureConnection())
-            FMain.AddCategoryToComboBox(cbCategory, GetEntryType());
+        if (FHost.EnsureConnection())
+            FHost.AddCategoryToComboBox(cbCategory, GetEntryType());
         return;
     }
     if (!FDm.CheckConnection() || !realCategory)
         return;
     const int id = cbCategory->CategoryIdAt(index);
     if (chosen == edit)
-        FMain.EditCategoryById(id);
+        FHost.EditCategoryById(id);
     else if (chosen == del)
-        FMain.DeleteCategoryById(id);
+        FHost.DeleteCategoryById(id);
 }
 
 void TQuickEntryPanel::LimitNotes() {

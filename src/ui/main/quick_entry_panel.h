@@ -2,6 +2,8 @@
 
 #include <QWidget>
 
+#include <functional>
+
 class QDateEdit;
 class QLabel;
 class QPlainTextEdit;
@@ -9,8 +11,25 @@ class QPushButton;
 class QRadioButton;
 class TAmountEdit;
 class TCategoryCombo;
-class TfmMain;
 class Tdm;
+class TTransaction;
+
+// What the quick entry asks of the window it sits in.
+class IQuickEntryHost {
+public:
+    virtual ~IQuickEntryHost() = default;
+    virtual bool EnsureConnection() = 0;
+    virtual bool ConfirmAmount(double aValue, const QString& aLabel, const QString& aTitle) = 0;
+    virtual void ClearTransactionsSelection() = 0;
+    // Stores t and shows it in the period view; true when stored.
+    virtual bool AddTransaction(TTransaction& t) = 0;
+    // The new-category dialog for the combo's type; the new category's id, or 0.
+    virtual int AddCategoryToComboBox(TCategoryCombo* cbControl, int aType) = 0;
+    virtual void EditCategoryById(int catid) = 0;
+    virtual void DeleteCategoryById(int catid) = 0;
+    // Runs a command on the window's error path.
+    virtual bool RunCommand(const std::function<void()>& command) = 0;
+};
 
 // The sidebar's quick entry of a transaction (page tsAddTransaction): type, date, category, notes and
 // amount, stored with "Add Transaction" or Enter in the amount without opening a dialog.
@@ -19,7 +38,7 @@ class TQuickEntryPanel : public QWidget {
 public:
     static constexpr int kMaxNotes = 200;
 
-    TQuickEntryPanel(TfmMain& main, Tdm& dm, QWidget* parent = nullptr);
+    TQuickEntryPanel(IQuickEntryHost& host, Tdm& dm, QWidget* parent = nullptr);
 
     // 2 income, 3 refund, else 1 expense.
     int GetEntryType() const;
@@ -59,6 +78,6 @@ private:
     void ShowCategoryMenu(const QPoint& pos);
     void LimitNotes();
 
-    TfmMain& FMain;
+    IQuickEntryHost& FHost;
     Tdm& FDm;
 };

@@ -11,7 +11,7 @@
 #include <QToolButton>
 #include <QVBoxLayout>
 
-TSideBar::TSideBar(TfmMain& main, Tdm& dm, QWidget* parent) : QFrame(parent) {
+TSideBar::TSideBar(IQuickEntryHost& host, Tdm& dm, QWidget* parent) : QFrame(parent) {
     setObjectName(QStringLiteral("paSideBar"));
     setFixedWidth(kWidth);
 
@@ -38,7 +38,7 @@ TSideBar::TSideBar(TfmMain& main, Tdm& dm, QWidget* parent) : QFrame(parent) {
 
     pcAdd = new QStackedWidget(this);
     pcAdd->setObjectName(QStringLiteral("pcAdd"));
-    tsAddTransaction = new TQuickEntryPanel(main, dm, pcAdd);
+    tsAddTransaction = new TQuickEntryPanel(host, dm, pcAdd);
     tsAddSchedule = new QWidget(pcAdd);
     tsAddSchedule->setObjectName(QStringLiteral("tsAddSchedule"));
     pcAdd->addWidget(tsAddTransaction);

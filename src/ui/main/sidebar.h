@@ -8,7 +8,7 @@ class QToolButton;
 class TActivityCalendar;
 class TQuickEntryPanel;
 class TTotalsPanels;
-class TfmMain;
+class IQuickEntryHost;
 class Tdm;
 
 // The main window's left column (paSideBar): the activity calendar, the help panel, the quick-entry
@@ -18,7 +18,8 @@ class TSideBar : public QFrame {
 public:
     static constexpr int kWidth = 237;
 
-    TSideBar(TfmMain& main, Tdm& dm, QWidget* parent = nullptr);
+    // The sidebar itself reports through its signals; host is what its quick entry asks of the window.
+    TSideBar(IQuickEntryHost& host, Tdm& dm, QWidget* parent = nullptr);
 
     // Shows the quick entry of a transaction (false) or of a recurring transaction (true).
     void ShowSchedulePage(bool schedule);

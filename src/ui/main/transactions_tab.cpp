@@ -1,9 +1,8 @@
 #include "ui/main/transactions_tab.h"
 
 #include "domain/data_module.h"
-#include "ui/main/main_window.h"
 #include "ui/main/main_window_texts.h"
-#include "ui/main/quick_entry_panel.h"
+#include "ui/main/refresh_flags.h"
 #include "ui/main/totals_panel.h"
 #include "ui/widgets/amount_label.h"
 #include "ui/widgets/caption_text.h"
@@ -19,7 +18,8 @@
 #include <QToolButton>
 #include <QVBoxLayout>
 
-TTransactionsTab::TTransactionsTab(TfmMain& main, Tdm& dm, QWidget* parent) : QWidget(parent), FMain(main), FDm(dm) {
+TTransactionsTab::TTransactionsTab(ITransactionsTabHost& host, Tdm& dm, QWidget* parent)
+    : QWidget(parent), FHost(host), FDm(dm) {
     setObjectName(QStringLiteral("tsAllTransactions"));
 
     tbTransactions = new QToolBar(this);
@@ -51,13 +51,13 @@ TTransactionsTab::TTransactionsTab(TfmMain& main, Tdm& dm, QWidget* parent) : QW
     }
 
     grTransactions = new TDataGrid(QStringLiteral("grTransactions"), this);
-    grTransactions->SetTable(dm.tmTransactions.get());
+    grTransactions->SetTable(dm.tmTransactions());
     grTransactions->SetSearchBox(edSearchTransactions);
     grTransactions->SetFillColumn(QStringLiteral("notes"));
     grTransactions->SetUserSortHandler(
         [this](const QString& field, bool descending) { FDm.SortMemoryDataset(field, descending); });
     grTransactions->SetCategoryOfRow([this](int row) -> const TCategory* {
-        const int catid = static_cast<int>(FDm.tmTransactions->Value(row, QStringLiteral("catid")).toLongLong());
+        const int catid = static_cast<int>(FDm.tmTransactions()->Value(row, QStringLiteral("catid")).toLongLong());
         return catid > 0 ? FDm.GetCategoryById(0, catid) : nullptr;
     });
     grTransactions->SetCellParams(
@@ -138,30 +138,35 @@ TTransactionsTab::TTransactionsTab(TfmMain& main, Tdm& dm, QWidget* parent) : QW
     column->addWidget(paDaySummary);
     column->addWidget(paBottomTotals);
 
-    connect(btNew, &QAction::triggered, &FMain, &TfmMain::NewTransaction);
+    connect(btNew, &QAction::triggered, this, [this] { FHost.RunCommand([this] { FHost.NewTransaction(); }); });
     connect(btEdit, &QAction::triggered, this, [this] {
-        if (FDm.CheckConnection())
-            FMain.EditCurrentTransaction(*FDm.tmTransactions);
+        FHost.RunCommand([this] {
+            if (FDm.CheckConnection())
+                FHost.EditCurrentTransaction(*FDm.tmTransactions());
+        });
     });
-    connect(btDelete, &QAction::triggered, this, [this] {
-        if (FDm.CheckConnection())
-            FMain.DeleteSelectedTransactions(grTransactions);
-    });
-    connect(changeBackground, &QAction::triggered, this, [this] { FMain.ChangeGridBackground(grTransactions); });
+    connect(btDelete, &QAction::triggered, this, [this] { DeleteSelected(); });
+    connect(changeBackground, &QAction::triggered, this, [this] { FHost.ChangeGridBackground(grTransactions); });
     connect(grTransactions, &TDataGrid::rowDoubleClicked, this,
-            [this] { FMain.EditTransactionByDoubleClick(grTransactions); });
-    connect(grTransactions, &TDataGrid::deleteKeyReleased, this, [this] {
-        if (FDm.CheckConnection())
-            FMain.DeleteSelectedTransactions(grTransactions);
-    });
+            [this] { FHost.RunCommand([this] { FHost.EditTransactionByDoubleClick(grTransactions); }); });
+    connect(grTransactions, &TDataGrid::deleteKeyReleased, this, [this] { DeleteSelected(); });
     connect(grTransactions, &QWidget::customContextMenuRequested, this,
             [this](const QPoint& pos) { pmTransCategory->popup(grTransactions->viewport()->mapToGlobal(pos)); });
     connect(edSearchTransactions, &TSearchBox::searchTextChanged, this, [this](const QString& text) {
-        if (FDm.CheckConnection())
-            FDm.SetViewFilter(veTransactions, text);
+        FHost.RunCommand([this, text] {
+            if (FDm.CheckConnection())
+                FDm.SetViewFilter(veTransactions, text);
+        });
     });
     connect(edSearchTransactions, &TSearchBox::leaveRequested, this,
             [this] { grTransactions->setFocus(Qt::OtherFocusReason); });
+}
+
+void TTransactionsTab::DeleteSelected() {
+    FHost.RunCommand([this] {
+        if (FDm.CheckConnection())
+            FHost.DeleteSelectedTransactions(grTransactions);
+    });
 }
 
 void TTransactionsTab::SetDaySummary(const QString& label, const QString& figures) {
@@ -179,13 +184,13 @@ void TTransactionsTab::SetPeriod(const QString& text, bool singleDay) {
 }
 
 void TTransactionsTab::CellParams(const QModelIndex& index, QStyleOptionViewItem& option) const {
-    const TMemoryTable& table = *FDm.tmTransactions;
+    const TMemoryTable& table = *FDm.tmTransactions();
     if (table.Value(index.row(), QStringLiteral("atid")).toLongLong() > 0)
         option.font.setItalic(true);
     if (grTransactions->FieldName(index.column()) != QStringLiteral("name"))
         return;
     // Rows of the category chosen in the quick entry stand out.
-    const QString chosen = FMain.QuickEntry()->cbCategory->currentText();
+    const QString chosen = FHost.QuickEntryCategoryText();
     if (chosen.isEmpty() || option.text != chosen)
         return;
     if (index.row() == table.CurrentRow()) {
@@ -198,7 +203,7 @@ void TTransactionsTab::CellParams(const QModelIndex& index, QStyleOptionViewItem
 
 void TTransactionsTab::BuildChangeCategoryMenu() {
     mnChangeCategory->clear();
-    const TMemoryTable& table = *FDm.tmTransactions;
+    const TMemoryTable& table = *FDm.tmTransactions();
     int code = table.CurrentRow() >= 0 ? static_cast<int>(table.AsInteger(QStringLiteral("typeid"))) : 1;
     if (code == 3)
         code = 1;
@@ -211,10 +216,12 @@ void TTransactionsTab::BuildChangeCategoryMenu() {
             QAction* item = mnChangeCategory->addAction(CategoryMenuIcon(*c), CaptionText(c->Name));
             const int id = c->Id;
             connect(item, &QAction::triggered, this, [this, id] {
-                if (!FDm.CheckConnection())
-                    return;
-                FDm.UpdateTransactionCategory(id);
-                FMain.MarkDirty(62, true);
+                FHost.RunCommand([this, id] {
+                    if (!FDm.CheckConnection())
+                        return;
+                    FDm.UpdateTransactionCategory(id);
+                    FHost.MarkDirty(refresh::All & ~refresh::Transactions, true);
+                });
             });
         }
         if (!list->isEmpty())
@@ -222,11 +229,13 @@ void TTransactionsTab::BuildChangeCategoryMenu() {
     }
     QAction* add = mnChangeCategory->addAction(mwText(mwt::AddANewCategory));
     connect(add, &QAction::triggered, this, [this, code] {
-        const int id = FMain.AddCategory(code);
-        if (id > 0) {
-            FMain.RefreshAllCombos(nullptr, id);
-            FDm.UpdateTransactionCategory(id);
-            FMain.MarkDirty(62, true);
-        }
+        FHost.RunCommand([this, code] {
+            const int id = FHost.AddCategory(code);
+            if (id > 0) {
+                FHost.RefreshAllCombos(nullptr, id);
+                FDm.UpdateTransactionCategory(id);
+                FHost.MarkDirty(refresh::All & ~refresh::Transactions, true);
+            }
+        });
     });
 }

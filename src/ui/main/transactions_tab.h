@@ -2,6 +2,8 @@
 
 #include <QWidget>
 
+#include <functional>
+
 class QAction;
 class QFrame;
 class QLabel;
@@ -12,15 +14,36 @@ class QStyleOptionViewItem;
 class TBottomTotalsPanel;
 class TDataGrid;
 class TSearchBox;
-class TfmMain;
+class QComboBox;
+class TMemoryTable;
 class Tdm;
+
+// What the transactions tab asks of the window it sits in.
+class ITransactionsTabHost {
+public:
+    virtual ~ITransactionsTabHost() = default;
+    // Runs a command on the window's error path.
+    virtual bool RunCommand(const std::function<void()>& command) = 0;
+    virtual void NewTransaction() = 0;
+    virtual bool EditCurrentTransaction(TMemoryTable& Dataset) = 0;
+    virtual bool EditTransactionByDoubleClick(TDataGrid* grid) = 0;
+    virtual bool DeleteSelectedTransactions(TDataGrid* grid) = 0;
+    virtual void ChangeGridBackground(TDataGrid* grid) = 0;
+    // The new-category dialog of the type; the new category's id, or 0.
+    virtual int AddCategory(int aType) = 0;
+    virtual void RefreshAllCombos(QComboBox* currentControl, int NewId) = 0;
+    // Raises refresh flags (refresh::Flag).
+    virtual void MarkDirty(int mask, bool refresh, bool force = false) = 0;
+    // The category chosen in the quick entry, whose rows the grid marks.
+    virtual QString QuickEntryCategoryText() const = 0;
+};
 
 // The "Transactions" tab (tsAllTransactions): the toolbar with the search box, the grid of the shown
 // period, the day summary line and the compact layout's bottom totals.
 class TTransactionsTab : public QWidget {
     Q_OBJECT
 public:
-    TTransactionsTab(TfmMain& main, Tdm& dm, QWidget* parent = nullptr);
+    TTransactionsTab(ITransactionsTabHost& host, Tdm& dm, QWidget* parent = nullptr);
 
     // The day summary line (the bottom panel's copy is filled by the main window).
     void SetDaySummary(const QString& label, const QString& figures);
@@ -50,8 +73,10 @@ public:
     TBottomTotalsPanel* paBottomTotals;
 
 private:
+    // Deletes the selected rows (toolbar, menu and the Delete key) as one window command.
+    void DeleteSelected();
     void CellParams(const QModelIndex& index, QStyleOptionViewItem& option) const;
 
-    TfmMain& FMain;
+    ITransactionsTabHost& FHost;
     Tdm& FDm;
 };
