@@ -1,6 +1,7 @@
 #include "ui/main/application_start.h"
 
 #include "app/utilities.h"
+#include "app/version.h"
 #include "domain/data_module.h"
 #include "ui/crash_reporter.h"
 #include "ui/gui_host.h"
