@@ -5,6 +5,8 @@
 #include "update_test_support.h"
 
 #include <QDir>
+#include <QProcess>
+#include <QStandardPaths>
 
 #include <gtest/gtest.h>
 
@@ -89,6 +91,44 @@ TEST(VersionFileTest, SignatureBindsVersionAddressAndHash) {
     EXPECT_FALSE(update::VerifyVersionSignature(QStringLiteral("2.0"), url, sha, QString(), key.publicKey));
     EXPECT_FALSE(update::VerifyVersionSignature(QStringLiteral("2.0"), url, sha, QStringLiteral("!!"), key.publicKey));
     EXPECT_FALSE(update::VerifyVersionSignature(QStringLiteral("2.0"), url, sha, sig, QByteArray()));
+}
+
+} // namespace
+
+namespace {
+
+// scripts/sign-release.sh signs with openssl; what it writes must pass the program's own check.
+TEST(SignReleaseScriptTest, ItsVersionFileVerifies) {
+    if (QStandardPaths::findExecutable(QStringLiteral("openssl")).isEmpty())
+        GTEST_SKIP() << "openssl is not installed";
+    const QDir home(testenv::Home());
+    const QString key = home.filePath(QStringLiteral("release.pem"));
+    const QString program = home.filePath(QStringLiteral("release.bin"));
+    QFile p(program);
+    ASSERT_TRUE(p.open(QIODevice::WriteOnly));
+    p.write(QByteArray("new program ").repeated(100));
+    p.close();
+    ASSERT_EQ(QProcess::execute(QStringLiteral("openssl"), {QStringLiteral("genpkey"), QStringLiteral("-algorithm"),
+                                                            QStringLiteral("ed25519"), QStringLiteral("-out"), key}),
+              0);
+    const QString script = QStringLiteral(QUILLFEN_SOURCE_DIR "/scripts/sign-release.sh");
+    auto run = [&](const QStringList& args) {
+        QProcess proc;
+        proc.start(QStringLiteral("bash"), QStringList{script} + args);
+        EXPECT_TRUE(proc.waitForFinished(30000));
+        EXPECT_EQ(proc.exitCode(), 0) << proc.readAllStandardError().constData();
+        return proc.readAllStandardOutput();
+    };
+    const auto publicKey = QByteArray::fromBase64(run({QStringLiteral("--public-key"), key}).trimmed());
+    const QString url = QStringLiteral("https://www.quillfen.org/downloads/quillfen-x86_64.AppImage");
+    const auto file =
+        update::ParseVersionFile(run({key, QStringLiteral("2.0.1"), url, program, QStringLiteral("Faster import")}));
+    EXPECT_EQ(file.version, u"2.0.1");
+    EXPECT_EQ(file.description, u"Faster import");
+    EXPECT_EQ(file.sha256, Sha256Hex(QByteArray("new program ").repeated(100)));
+    EXPECT_TRUE(update::VerifyVersionSignature(file.version, file.url, file.sha256, file.signature, publicKey));
+    EXPECT_FALSE(
+        update::VerifyVersionSignature(QStringLiteral("2.0.2"), file.url, file.sha256, file.signature, publicKey));
 }
 
 } // namespace
