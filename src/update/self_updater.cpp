@@ -166,13 +166,13 @@ void TSelfUpdater::Proceed() {
     }
     FDownloading = true;
     FReply = Get(FDownloadURL);
-    connect(FReply, &QNetworkReply::readyRead, this, &TSelfUpdater::DownloadChunk);
-    connect(FReply, &QNetworkReply::finished, this, &TSelfUpdater::DownloadFinished);
+    QNetworkReply* reply = FReply;
+    connect(reply, &QNetworkReply::readyRead, this, [this, reply] { DownloadChunk(reply); });
+    connect(reply, &QNetworkReply::finished, this, &TSelfUpdater::DownloadFinished);
 }
 
-void TSelfUpdater::DownloadChunk() {
-    QNetworkReply* reply = FReply;
-    if (!reply || !FDownloading)
+void TSelfUpdater::DownloadChunk(QNetworkReply* reply) {
+    if (reply != FReply || !FDownloading || !FRefusal.isEmpty())
         return;
     const QByteArray chunk = reply->readAll();
     if (chunk.isEmpty())
@@ -203,6 +203,8 @@ void TSelfUpdater::DownloadFinished() {
     QNetworkReply* reply = FReply;
     if (!reply)
         return;
+    if (!FCancelled)
+        DownloadChunk(reply); // what arrived with the end
     FReply = nullptr;
     reply->deleteLater();
     FDownloading = false;
@@ -211,7 +213,6 @@ void TSelfUpdater::DownloadFinished() {
         FFile.remove();
         return;
     }
-    DownloadChunk(); // what arrived with the end
     const int status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
     if (!FRefusal.isEmpty())
         return FailDownload(FRefusal);

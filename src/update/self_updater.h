@@ -68,7 +68,7 @@ private:
     QNetworkReply* Get(const QUrl& url);
     void Redirected(QNetworkReply* reply, const QUrl& url);
     void VersionFileFinished();
-    void DownloadChunk();
+    void DownloadChunk(QNetworkReply* reply);
     void DownloadFinished();
     void FailDownload(const QString& error);
     void DropReply();

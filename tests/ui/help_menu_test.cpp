@@ -20,6 +20,7 @@
 #include <QEnterEvent>
 #include <QLabel>
 #include <QPlainTextEdit>
+#include <QProcess>
 #include <QProgressBar>
 #include <QPushButton>
 #include <QSignalSpy>
@@ -85,6 +86,18 @@ TEST_F(HelpMenuTest, WebLinkUnderlinesOnHoverAndOpensItsHint) {
     plain.show();
     QTest::mouseClick(&plain, Qt::LeftButton);
     EXPECT_EQ(g_opened.last(), u"https://example.org/text"); // no hint: the text is the address
+}
+
+TEST(VersionOptionTest, TheProgramPrintsTheProjectVersionWithoutADisplay) {
+    QProcess program;
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.remove(QStringLiteral("DISPLAY"));
+    env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("xcb")); // would fail if a window were opened
+    program.setProcessEnvironment(env);
+    program.start(QStringLiteral(QUILLFEN_EXE), {QStringLiteral("--version")});
+    ASSERT_TRUE(program.waitForFinished(30000));
+    EXPECT_EQ(program.exitCode(), 0);
+    EXPECT_EQ(program.readAllStandardOutput(), "quillfen " QUILLFEN_VERSION "\n");
 }
 
 TEST(HelpTopicTest, PathsWithAndWithoutSlashOpenTheSameTopic) {
