@@ -60,6 +60,12 @@ check "quillfen-cli --version prints the package version $version" \
     bash -c "'$r/usr/bin/quillfen-cli' --version | grep -qx 'quillfen-cli $version'"
 check "quillfen --version prints the package version $version" \
     bash -c "'$r/usr/bin/quillfen' --version | grep -qx 'quillfen $version'"
+# The help window finds the installed manual from its own place (it stays open until killed).
+help_home=$scratch/home
+mkdir -p "$help_home"
+check "the installed help window finds the manual" bash -c "HOME='$help_home' XDG_CACHE_HOME='$help_home/.cache' \
+    QT_QPA_PLATFORM=offscreen timeout 5 '$r/usr/libexec/quillfen/quillfen-help' /import.html 2>&1 | \
+    { ! grep -q 'not found'; } && test -s '$help_home/.cache/Quillfen/help/quillfen.qhc'"
 check "package depends on the Qt SQLite driver (help search)" bash -c "dpkg-deb -f '$deb' Depends | grep -q libqt6sql6-sqlite"
 
 if ((failures)); then

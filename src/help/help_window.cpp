@@ -108,6 +108,13 @@ TfmHelp::TfmHelp(const QString& collectionFile, const QString& qchFile, QWidget*
     searchLayout->addWidget(search->resultWidget(), 1);
     pcNavigation->addTab(searchPage, QStringLiteral("Search"));
 
+    // The manual's chapters are shown open; the page on view is marked in them.
+    connect(FEngine->contentModel(), &QHelpContentModel::contentsCreated, contents, [this, contents] {
+        contents->expandToDepth(0);
+        const QModelIndex at = contents->indexOf(FBrowser->source());
+        if (at.isValid())
+            contents->setCurrentIndex(at);
+    });
     connect(contents, &QHelpContentWidget::linkActivated, FBrowser,
             [this](const QUrl& url) { FBrowser->setSource(url); });
     connect(edIndexFilter, &QLineEdit::textChanged, index,
