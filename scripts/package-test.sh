@@ -8,11 +8,16 @@ set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 deb=${1:-$(ls -t "$root"/build-package/quillfen_*.deb 2>/dev/null | head -1)}
 [ -f "$deb" ] || { echo "package-test: no .deb (run scripts/package.sh first)" >&2; exit 2; }
+for tool in dpkg-deb desktop-file-validate appstreamcli update-mime-database; do
+    command -v "$tool" >/dev/null || { echo "package-test: needs $tool (scripts/install-deps.sh installs it)" >&2; exit 2; }
+done
 scratch=$(mktemp -d)
 trap 'rm -rf "$scratch"' EXIT
 dpkg -x "$deb" "$scratch/root"
 r=$scratch/root
 failures=0
+# The width and height a PNG file states in its header, as "W H".
+png_size() { od -An -tu1 -j16 -N8 "$1" 2>/dev/null | awk '{ print $1*16777216+$2*65536+$3*256+$4, $5*16777216+$6*65536+$7*256+$8 }'; }
 check() { # description, test...
     local what=$1
     shift
@@ -34,8 +39,7 @@ icon=$(sed -n 's/^Icon=//p' "$desktop")
 check "Icon=$icon has a scalable icon" test -f "$r/usr/share/icons/hicolor/scalable/apps/$icon.svg"
 for size in 16 24 32 48 64 128 256; do
     png=$r/usr/share/icons/hicolor/${size}x${size}/apps/$icon.png
-    check "Icon=$icon has a ${size}x${size} PNG of that size" \
-        bash -c "file '$png' | grep -q 'PNG image data, $size x $size'"
+    check "Icon=$icon has a ${size}x${size} PNG of that size" test "$(png_size "$png")" = "$size $size"
 done
 metainfo=$r/usr/share/metainfo/$app.metainfo.xml
 check "AppStream metainfo" test -f "$metainfo"

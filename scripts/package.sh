@@ -7,6 +7,8 @@
 # Check the result with scripts/package-test.sh.
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
+# cpack finds the libraries the package depends on with dpkg-shlibdeps.
+command -v dpkg-shlibdeps >/dev/null || { echo "package: needs dpkg-shlibdeps (apt-get install dpkg-dev)" >&2; exit 2; }
 build=${QUILLFEN_PACKAGE_BUILD_DIR:-$root/build-package}
 out=${1:-$build}
 mkdir -p "$out"

@@ -8,8 +8,7 @@
 #include <QFileInfo>
 #include <QProcess>
 
-THelpLauncher::THelpLauncher(QObject* parent) : QObject(parent) {
-}
+THelpLauncher::THelpLauncher(QString viewer, QObject* parent) : QObject(parent), FViewerPath(std::move(viewer)) {}
 
 THelpLauncher::~THelpLauncher() {
     if (FViewer && FViewer->state() != QProcess::NotRunning) {
@@ -33,7 +32,7 @@ bool THelpLauncher::DisplayTopic(const QString& topic) {
         FViewer->write(help::ShowCommand(topic));
         return true;
     }
-    const QString viewer = ViewerPath();
+    const QString viewer = FViewerPath.isEmpty() ? ViewerPath() : FViewerPath;
     if (viewer.isEmpty())
         return false;
     if (!FViewer) {

@@ -13,7 +13,8 @@ class QProcess;
 class THelpLauncher : public QObject {
     Q_OBJECT
 public:
-    explicit THelpLauncher(QObject* parent = nullptr);
+    // viewer: the help window's program; empty = ViewerPath().
+    explicit THelpLauncher(QString viewer = QString(), QObject* parent = nullptr);
     ~THelpLauncher() override;
 
     // Shows topic (a topic path; empty = the default topic). False when the help window cannot start.
@@ -23,5 +24,6 @@ public:
     static QString ViewerPath();
 
 private:
+    QString FViewerPath;
     QProcess* FViewer = nullptr;
 };

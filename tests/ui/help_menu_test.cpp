@@ -8,6 +8,7 @@
 #include "help/help_topics.h"
 #include "modal_driver.h"
 #include "test_environment.h"
+#include "ui/help_launcher.h"
 #include "ui/main/about_box.h"
 #include "ui/update/update_dialogs.h"
 #include "ui/widgets/web_link.h"
@@ -106,6 +107,34 @@ TEST(HelpTopicTest, PathsWithAndWithoutSlashOpenTheSameTopic) {
     EXPECT_EQ(help::TopicUrl(QString()).toString(), u"qthelp://org.quillfen.help/doc/index.html");
     EXPECT_EQ(help::ShowCommand(QStringLiteral("import.html#csv")), "show /import.html#csv\n");
     EXPECT_EQ(help::ShowCommand(QString()), "show \n");
+}
+
+// The launcher starts the help window at the topic and sends later topics to the running one.
+TEST(HelpLauncherTest, StartsTheViewerOnceAndSendsLaterTopics) {
+    const QDir home(testenv::Home());
+    const QString log = home.filePath(QStringLiteral("viewer.log"));
+    const QString viewer = home.filePath(QStringLiteral("fake-help-viewer"));
+    QFile script(viewer);
+    ASSERT_TRUE(script.open(QIODevice::WriteOnly));
+    script.write(
+        ("#!/bin/sh\necho \"start $*\" >> '" + log + "'\nwhile read line; do echo \"$line\" >> '" + log + "'; done\n")
+            .toUtf8());
+    script.close();
+    script.setPermissions(QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+    auto logText = [&log] {
+        QFile f(log);
+        return f.open(QIODevice::ReadOnly) ? QString::fromUtf8(f.readAll()) : QString();
+    };
+    {
+        THelpLauncher launcher(viewer);
+        ASSERT_TRUE(launcher.DisplayTopic(QStringLiteral("import.html")));
+        QTRY_COMPARE_WITH_TIMEOUT(logText(), QStringLiteral("start /import.html\n"), 10000);
+        ASSERT_TRUE(launcher.DisplayTopic(QStringLiteral("/budget-files.html")));
+        ASSERT_TRUE(launcher.DisplayTopic(QString()));
+        QTRY_COMPARE_WITH_TIMEOUT(logText(), QStringLiteral("start /import.html\nshow /budget-files.html\nshow\n"),
+                                  10000);
+    }
+    EXPECT_FALSE(THelpLauncher(home.filePath(QStringLiteral("missing"))).DisplayTopic(QString()));
 }
 
 // ---- the update question ------------------------------------------------------------------------------

@@ -96,8 +96,9 @@ void TfmMain::CheckForUpdate(bool silent, bool atstart) {
         result = TUpdateRunner(store, this).DoUpdate(&error);
     }
     if (result == TSelfUpdater::urStarted) {
-        FUpdateStarted = true; // the new program takes over; this run ends normally
-        close();
+        // The new program takes over; this run ends normally (queued: the check may run inside closeEvent).
+        FUpdateStarted = true;
+        QMetaObject::invokeMethod(this, &QWidget::close, Qt::QueuedConnection);
         return;
     }
     if (!withDialog) // a quiet check says nothing about its result
