@@ -242,6 +242,16 @@ TEST_F(SelfUpdateDialogTest, LaterDuringTheDownloadStopsItAndDeletesThePartialFi
     EXPECT_FALSE(installCalled);
 }
 
+TEST_F(SelfUpdateDialogTest, ANewVersionThatCannotStartIsAFailureWithItsReason) {
+    auto u = CheckedUpdater(payload);
+    TfmSelfUpdate dialog(*u, true, QStringLiteral("https://www.quillfen.org/download"),
+                         [](const QString&) { return false; });
+    dialog.show();
+    dialog.btUpdateNow->click();
+    QTRY_COMPARE_WITH_TIMEOUT(int(dialog.Result()), int(TfmSelfUpdate::soFailed), 10000);
+    EXPECT_TRUE(dialog.FailureText().contains(QStringLiteral("could not be started")));
+}
+
 TEST_F(SelfUpdateDialogTest, TamperedDownloadFailsWithItsReason) {
     QByteArray tampered = payload;
     tampered[100] = '#';

@@ -81,8 +81,9 @@ TEST_P(VersionCheckTest, ComparesTheAnnouncedVersion) {
         server.Route("/quillfen.ver", {200, "description=nothing here\n"});
     auto u = Updater(QString::fromLatin1(c.current));
     EXPECT_EQ(Check(*u), c.expected);
-    if (c.expected == TSelfUpdater::Check::Newer)
+    if (c.expected == TSelfUpdater::Check::Newer) {
         EXPECT_EQ(u->NewVersion(), QString::fromLatin1(c.served));
+    }
 }
 
 INSTANTIATE_TEST_SUITE_P(

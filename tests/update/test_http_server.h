@@ -13,6 +13,10 @@
 class TTestHttpServer : public QObject {
 public:
     struct TRoute {
+        TRoute(int status = 200, QByteArray body = {}, bool withLength = true, qsizetype stallAfter = -1,
+               QByteArray location = {})
+            : status(status), body(std::move(body)), withLength(withLength), stallAfter(stallAfter),
+              location(std::move(location)) {}
         int status = 200;
         QByteArray body;
         bool withLength = true;

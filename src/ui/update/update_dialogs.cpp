@@ -30,6 +30,9 @@ enum : int {
     Later,
     OpenDownloadPage,
     PackagedInstall,
+    NotStarted,
+    Checking,
+    CancelButton,
 };
 
 const TWindowTexts& Texts() {
@@ -50,11 +53,24 @@ const TWindowTexts& Texts() {
         {OpenDownloadPage, QStringLiteral("Open Download Page")},
         {PackagedInstall, QStringLiteral("Quillfen was installed by your system's package manager; please update it "
                                          "there, or get the new version from the download page.")},
+        {NotStarted, QStringLiteral("The new version was downloaded and verified, but it could not be started.")},
+        {Checking, QStringLiteral("Checking for updates...")},
+        {CancelButton, QStringLiteral("Cancel")},
     };
     return texts;
 }
 
 } // namespace
+
+QString TfmUpdateCheck::CheckingText() {
+    return Texts()[Checking];
+}
+QString TfmUpdateCheck::CancelText() {
+    return Texts()[CancelButton];
+}
+QString TfmUpdateCheck::CaptionText() {
+    return Texts()[CheckCaption];
+}
 
 // ---- the question -----------------------------------------------------------------------------------
 
@@ -181,7 +197,7 @@ void TfmSelfUpdate::Downloaded(bool ok) {
         Finish(soConfirmed);
         return;
     }
-    FFailure = ok ? QString() : FUpdater.ErrorText();
+    FFailure = ok ? Texts()[NotStarted] : FUpdater.ErrorText();
     Finish(soFailed);
 }
 

@@ -26,6 +26,11 @@ public:
     static bool CheckForUpdate(TUpdateSettings& settings, QWidget* parent);
 
     TUpdateSettings Settings() const;
+
+    // Texts of the small window that waits for the version file.
+    static QString CheckingText();
+    static QString CancelText();
+    static QString CaptionText();
     bool Stored() const { return FStored; }
 
     QCheckBox* ckDoChecks = nullptr;

@@ -34,9 +34,9 @@ int TUpdateRunner::DoUpdate(QString* errorText) {
     TSelfUpdater updater(Request(FStore));
     {
         // A modal window while the version file is read: the user sees what happens and may stop it.
-        QProgressDialog waiting(QStringLiteral("Checking for updates..."), QStringLiteral("Cancel"), 0, 0, FParent);
+        QProgressDialog waiting(TfmUpdateCheck::CheckingText(), TfmUpdateCheck::CancelText(), 0, 0, FParent);
         waiting.setObjectName(QStringLiteral("fmUpdateChecking"));
-        waiting.setWindowTitle(QStringLiteral("Check for updates"));
+        waiting.setWindowTitle(TfmUpdateCheck::CaptionText());
         waiting.setMinimumDuration(0);
         waiting.setAutoReset(false);
         waiting.setAutoClose(false);
