@@ -60,8 +60,9 @@ TEST_F(HelpWindowTest, EveryPageOfTheContentsHasText) {
     ASSERT_TRUE(window.IsReady()) << window.SetupError().toStdString();
     QHelpContentModel* model = window.Engine().contentModel();
     QSignalSpy created(model, &QHelpContentModel::contentsCreated);
-    if (model->rowCount() == 0)
+    if (model->rowCount() == 0) {
         ASSERT_TRUE(created.wait(10000));
+    }
     ASSERT_EQ(model->rowCount(), 1);
     const QModelIndex root = model->index(0, 0);
     EXPECT_GE(model->rowCount(root), 12);

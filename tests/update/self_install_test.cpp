@@ -31,8 +31,9 @@ TEST(SelfInstallTest, SetupCommandLine) {
     for (const Row& r : rows) {
         QString dest;
         EXPECT_EQ(update::IsSetupCommand(r.args, &dest), r.setup) << r.args.join(u' ').toStdString();
-        if (r.setup)
+        if (r.setup) {
             EXPECT_EQ(dest, r.args.at(2));
+        }
     }
 }
 
