@@ -3,11 +3,13 @@
 
 #include "../update/test_http_server.h"
 #include "../update/update_test_support.h"
+#include "app/utilities.h"
 #include "app/version.h"
 #include "main_window_fixture.h"
 #include "ui/update/update_dialogs.h"
 #include "update/update_settings.h"
 
+#include <QAction>
 #include <QCheckBox>
 #include <QPushButton>
 
@@ -104,6 +106,50 @@ TEST_F(UpdateCheckTest, ANewerVersionIsOfferedInTheUpdateDialog) {
     window->CheckForUpdate(false, false);
     EXPECT_EQ(offered, u"New version 999.0 is available!");
     EXPECT_TRUE(prompt.messages.isEmpty()); // "Later" is not reported
+}
+
+} // namespace
+
+namespace {
+
+QStringList g_urls;
+bool RecordUrl(const QString& url) {
+    g_urls.append(url);
+    return true;
+}
+
+class HelpMenuCommandsTest : public MainWindowTest {};
+
+TEST_F(HelpMenuCommandsTest, EveryHelpCommandIsOffered) {
+    for (const char* name : {"mnOnlineHelp", "mnDocumentation", "mnSubmitBug", "mnCheckForUpdates", "mnAbout"}) {
+        auto* action = window->findChild<QAction*>(QString::fromLatin1(name));
+        ASSERT_NE(action, nullptr) << name;
+        EXPECT_TRUE(action->isEnabled()) << name;
+    }
+    EXPECT_EQ(window->findChild<QAction*>(QStringLiteral("mnDocumentation"))->shortcut(), QKeySequence(Qt::Key_F1));
+}
+
+TEST_F(HelpMenuCommandsTest, SiteLinksUseTheConfiguredAddress) {
+    g_urls.clear();
+    SetUrlOpener(&RecordUrl);
+    window->findChild<QAction*>(QStringLiteral("mnOnlineHelp"))->trigger();
+    window->findChild<QAction*>(QStringLiteral("mnSubmitBug"))->trigger();
+    dm->Storage()->WriteString(update::kSiteKey, QStringLiteral("https://mirror.example/"));
+    QTest::mouseClick(window->findChild<QPushButton*>(QStringLiteral("btOnlineHelp")), Qt::LeftButton);
+    SetUrlOpener(nullptr);
+    EXPECT_EQ(g_urls, (QStringList{u"https://www.quillfen.org/gettips?version=" + QuillfenVersion(),
+                                   QStringLiteral("https://www.quillfen.org/feedback"),
+                                   u"https://mirror.example/gettips?version=" + QuillfenVersion()}));
+}
+
+TEST_F(HelpMenuCommandsTest, AboutShowsTheBox) {
+    QString version;
+    WhenModal(QStringLiteral("fmAbout"), [&version](QWidget* w) {
+        version = Child<QLabel>(w, QStringLiteral("laVersion"))->text();
+        Child<QPushButton>(w, QStringLiteral("btOK"))->click();
+    });
+    window->findChild<QAction*>(QStringLiteral("mnAbout"))->trigger();
+    EXPECT_EQ(version, u"Version " + QuillfenVersion());
 }
 
 } // namespace
