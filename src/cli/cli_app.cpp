@@ -2,6 +2,7 @@
 #include "cli/cli_table.h"
 
 #include "app/money.h"
+#include "app/version.h"
 #include "app/user_prompt.h"
 #include "domain/data_module.h"
 #include "domain/display_format.h"

@@ -1,6 +1,7 @@
 #include "ui/crash_reporter.h"
 
 #include "app/money.h"
+#include "app/version.h"
 #include "app/user_prompt.h"
 #include "app/utilities.h"
 

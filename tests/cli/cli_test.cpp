@@ -1,3 +1,4 @@
+#include "app/version.h"
 #include "store/database.h"
 #include "cli_runner.h"
 #include "test_environment.h"

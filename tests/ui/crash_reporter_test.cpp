@@ -2,6 +2,7 @@
 #include "test_environment.h"
 
 #include "app/money.h"
+#include "app/version.h"
 #include "ui/crash_reporter.h"
 
 #include <QDir>

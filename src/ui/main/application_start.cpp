@@ -1,16 +1,22 @@
 #include "ui/main/application_start.h"
 
 #include "app/utilities.h"
+#include "app/version.h"
 #include "domain/data_module.h"
 #include "ui/crash_reporter.h"
 #include "ui/gui_host.h"
 #include "ui/main/main_window.h"
+#include "ui/program_icon.h"
 #include "ui/quillfen_application.h"
 #include "ui/short_date_format.h"
 #include "ui/single_instance_guard.h"
+#include "update/self_install.h"
 
 #include <QDir>
+#include <QElapsedTimer>
+#include <QLocalSocket>
 #include <QStandardPaths>
+#include <QThread>
 
 #include <memory>
 
@@ -19,14 +25,43 @@ QString DefaultSettingsFile() {
         .filePath(QStringLiteral("quillfen.ini"));
 }
 
+namespace {
+
+void WaitForRunningInstanceToEnd(const QString& serverName) {
+    constexpr int kMaxWaitMs = 60000, kStepMs = 200;
+    QElapsedTimer waited;
+    waited.start();
+    while (waited.elapsed() < kMaxWaitMs) {
+        QLocalSocket probe;
+        probe.connectToServer(serverName);
+        if (!probe.waitForConnected(kStepMs))
+            return;
+        probe.abort();
+        QThread::msleep(kStepMs);
+    }
+}
+
+} // namespace
+
 int RunQuillfen(TQuillfenApplication& app, const QString& settingsFile) {
     QCoreApplication::setApplicationName(QStringLiteral("Quillfen"));
     QCoreApplication::setApplicationVersion(QStringLiteral(QUILLFEN_VERSION));
     QGuiApplication::setApplicationDisplayName(QStringLiteral("Quillfen"));
+    QGuiApplication::setDesktopFileName(QStringLiteral("org.quillfen.Quillfen"));
+    QApplication::setWindowIcon(ProgramIcon());
     crash::InstallTerminateHandler();
 
-    // "setup <path>" installs a downloaded update; until the updater exists such a start simply
-    // goes on as a normal one.
+    // "setup <path>": this is a verified update that the old program started; it puts itself in place of
+    // the old program and starts that. When it cannot, it goes on as a normal start.
+    if (QString oldProgram; update::IsSetupCommand(QCoreApplication::arguments(), &oldProgram)) {
+        if (update::CopyMe(update::RunningProgramPath(), oldProgram)) {
+            // The old run is still ending (it backs the budget file up); a start before it has gone
+            // would only hand over to it.
+            WaitForRunningInstanceToEnd(TSingleInstanceGuard::DefaultServerName());
+            if (update::StartMe(oldProgram))
+                return 0;
+        }
+    }
 
     // Nothing may be read or written before this point: a second start only hands over to the first.
     TSingleInstanceGuard guard;
@@ -52,8 +87,7 @@ int RunQuillfen(TQuillfenApplication& app, const QString& settingsFile) {
     int result = 0;
     {
         TfmMain window(*dm);
-        QObject::connect(&guard, &TSingleInstanceGuard::activationRequested, &window,
-                         &TfmMain::BringToFront);
+        QObject::connect(&guard, &TSingleInstanceGuard::activationRequested, &window, &TfmMain::BringToFront);
         window.show();
         result = app.exec();
     }

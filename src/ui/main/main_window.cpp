@@ -4,6 +4,7 @@
 #include "app/utilities.h"
 #include "domain/data_module.h"
 #include "domain/display_format.h"
+#include "ui/help_launcher.h"
 #include "ui/main/activity_calendar.h"
 #include "ui/main/main_window_texts.h"
 #include "ui/main/net_color.h"
@@ -373,13 +374,9 @@ void TfmMain::FirstActivation() {
 
 void TfmMain::closeEvent(QCloseEvent* event) {
     SaveSettings();
-    if (FDm.LaunchCounter() > 10)
+    if (!FUpdateStarted && FDm.LaunchCounter() > 10)
         CheckForUpdate(true, false);
     event->accept();
-}
-
-void TfmMain::CheckForUpdate(bool, bool) {
-    // The update check and the self-updater are not part of this version; the menu item is disabled.
 }
 
 void TfmMain::CheckEmptyCategories() {

@@ -19,6 +19,7 @@ class QScrollArea;
 class QTabWidget;
 class TCategoryCombo;
 class TDataGrid;
+class THelpLauncher;
 class TMemoryTable;
 class TSettingsStore;
 class TSideBar;
@@ -138,6 +139,10 @@ public:
     void mnDocumentationClick();
     void mnSubmitBugClick();
     void mnAboutClick();
+    void mnCheckForUpdatesClick();
+    // Opens the help window at a topic path ("/budget-files.html", with or without the slash); an
+    // empty path opens the default topic.
+    void DisplayHelpTopic(const QString& topic);
     void mnNetbookClick();
 
     // ---- parts -----------------------------------------------------------------------------------
@@ -190,6 +195,8 @@ private:
     bool EditTransactionDialog(TTransaction& t);
 
     Tdm& FDm;
+    std::unique_ptr<THelpLauncher> FHelp;
+    bool FUpdateStarted = false; // the new program was started; the run is ending
     int FDirty = 0;
     bool FViewsDisabled = false;
     bool FNetbookMode = false;

@@ -37,9 +37,6 @@
 
 namespace {
 
-// The product's web site; the update check and the help pages live under it.
-const QString kProductSite = QStringLiteral("https://www.quillfen.org");
-const QString kProgramVersion = QStringLiteral("1.9.3.1");
 constexpr int kBudgetFileTagBase = 1000;
 
 bool SameFile(const QString& a, const QString& b) {
@@ -129,13 +126,10 @@ void TfmMain::CreateMenus() {
     QAction* documentation =
         add(mnHelp, QStringLiteral("mnDocumentation"), mwt::Documentation, &TfmMain::mnDocumentationClick);
     documentation->setShortcut(QKeySequence(Qt::Key_F1));
-    later(documentation);
     add(mnHelp, QStringLiteral("mnSubmitBug"), mwt::SubmitBug, &TfmMain::mnSubmitBugClick);
-    QAction* updates = mnHelp->addAction(mwText(mwt::CheckForUpdates));
-    updates->setObjectName(QStringLiteral("mnCheckForUpdates"));
-    later(updates);
+    add(mnHelp, QStringLiteral("mnCheckForUpdates"), mwt::CheckForUpdates, &TfmMain::mnCheckForUpdatesClick);
     mnHelp->addSeparator();
-    later(add(mnHelp, QStringLiteral("mnAbout"), mwt::AboutProgram, &TfmMain::mnAboutClick));
+    add(mnHelp, QStringLiteral("mnAbout"), mwt::AboutProgram, &TfmMain::mnAboutClick);
 
     mnFileAboutToShow();
 }
@@ -421,20 +415,6 @@ void TfmMain::mnExportClick() {
 
 void TfmMain::mnDeleteTransactionsClick() {
     // The date-range dialog arrives with the bulk delete; the menu item is disabled until then.
-}
-
-void TfmMain::mnOnlineHelpClick() {
-    OpenURL(kProductSite + QStringLiteral("/gettips?version=") + kProgramVersion);
-}
-
-void TfmMain::mnDocumentationClick() {
-}
-
-void TfmMain::mnSubmitBugClick() {
-    OpenURL(kProductSite + QStringLiteral("/feedback"));
-}
-
-void TfmMain::mnAboutClick() {
 }
 
 TDataGrid* TfmMain::BackgroundTargetGrid() const {
