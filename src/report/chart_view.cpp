@@ -9,6 +9,7 @@
 #include <QChart>
 #include <QChartView>
 #include <QFileInfo>
+#include <QGraphicsLayout>
 #include <QGuiApplication>
 #include <QLegendMarker>
 #include <QLineSeries>
@@ -71,6 +72,7 @@ void SetChartLook(QChart& chart, bool withTitleAndLegend) {
     chart.setBackgroundRoundness(0);
     chart.setDropShadowEnabled(false);
     chart.setAnimationOptions(QChart::NoAnimation);
+    chart.layout()->setContentsMargins(0, 0, 0, 0);
     chart.legend()->setVisible(withTitleAndLegend);
     chart.legend()->setAlignment(Qt::AlignRight);
     if (!withTitleAndLegend)
@@ -222,6 +224,8 @@ void FillExpensesChart(QChart& chart, const TExpensesPie& pie, const QLocale& lo
 void SaveChart(QChart& chart, const QSize& size, const QString& fileName) {
     QChartView view(&chart);
     view.setRenderHint(QPainter::Antialiasing);
+    view.setBackgroundBrush(Qt::white);
+    view.setFrameShape(QFrame::NoFrame);
     view.resize(size);
     view.setAttribute(Qt::WA_DontShowOnScreen);
     view.show();
