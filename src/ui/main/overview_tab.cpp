@@ -4,6 +4,7 @@
 #include "report/chart_view.h"
 #include "ui/command_runner.h"
 #include "ui/main/report_preview.h"
+#include "ui/widgets/flow_layout.h"
 
 #include <QButtonGroup>
 #include <QChart>
@@ -86,10 +87,12 @@ TOverviewTab::TOverviewTab(Tdm& dm, std::function<QDate()> shownMonth, QWidget* 
 QWidget* TOverviewTab::BuildTotalsPage() {
     auto* page = new QWidget(this);
     page->setObjectName(QStringLiteral("tsRunningTotal"));
-    auto* bar = new QHBoxLayout;
+    // The options wrap onto a further row in a narrow window instead of widening it.
+    auto* barWidget = new QWidget(page);
+    auto* bar = new TFlowLayout(barWidget, 8, 4);
     auto* print = new QPushButton(Texts().print, page);
     print->setObjectName(QStringLiteral("btPrintTotals"));
-    bar->addWidget(print, 0, Qt::AlignTop);
+    bar->addWidget(print);
     const auto checks = [page](const QString& a, const QString& b, QCheckBox*& first, QCheckBox*& second) {
         auto* box = new QGroupBox(page);
         auto* row = new QHBoxLayout(box);
@@ -104,7 +107,6 @@ QWidget* TOverviewTab::BuildTotalsPage() {
     };
     bar->addWidget(checks(Texts().income, Texts().expenses, ckIncome, ckExpenses));
     bar->addWidget(checks(Texts().netIncome, Texts().runningTotal, ckNetIncome, ckRunningTotal));
-    bar->addStretch(1);
     ckIncome->setObjectName(QStringLiteral("ckIncome"));
     ckExpenses->setObjectName(QStringLiteral("ckExpenses"));
     ckNetIncome->setObjectName(QStringLiteral("ckNetIncome"));
@@ -113,7 +115,7 @@ QWidget* TOverviewTab::BuildTotalsPage() {
     Chart2->setRubberBand(QChartView::RectangleRubberBand); // zoom; a right click zooms out
     auto* layout = new QVBoxLayout(page);
     layout->setContentsMargins(4, 4, 4, 4);
-    layout->addLayout(bar);
+    layout->addWidget(barWidget);
     layout->addWidget(Chart2, 1);
     for (QCheckBox* c : {ckIncome, ckExpenses, ckNetIncome, ckRunningTotal})
         connect(c, &QCheckBox::toggled, this, [this] { ui::RunCommand(nullptr, [this] { ShowTotalsChart(); }); });
@@ -124,10 +126,12 @@ QWidget* TOverviewTab::BuildTotalsPage() {
 QWidget* TOverviewTab::BuildExpensesPage() {
     auto* page = new QWidget(this);
     page->setObjectName(QStringLiteral("tsExpenses"));
-    auto* bar = new QHBoxLayout;
+    // The options wrap onto a further row in a narrow window instead of widening it.
+    auto* barWidget = new QWidget(page);
+    auto* bar = new TFlowLayout(barWidget, 8, 4);
     auto* print = new QPushButton(Texts().print, page);
     print->setObjectName(QStringLiteral("btPrintExpenses"));
-    bar->addWidget(print, 0, Qt::AlignTop);
+    bar->addWidget(print);
     rgPeriod = new QButtonGroup(page);
     rgBreakdown = new QButtonGroup(page);
     rgSize = new QButtonGroup(page);
@@ -135,11 +139,10 @@ QWidget* TOverviewTab::BuildExpensesPage() {
         Options(Texts().period, {Texts().currentMonth, Texts().yearToDate, Texts().last12Months}, rgPeriod, page));
     bar->addWidget(Options(Texts().breakdown, {Texts().categories, Texts().groups}, rgBreakdown, page));
     bar->addWidget(Options(Texts().size, {Texts().top10, Texts().all}, rgSize, page));
-    bar->addStretch(1);
     PieChartExpenses = MakeChartView(QStringLiteral("PieChartExpenses"), page);
     auto* layout = new QVBoxLayout(page);
     layout->setContentsMargins(4, 4, 4, 4);
-    layout->addLayout(bar);
+    layout->addWidget(barWidget);
     layout->addWidget(PieChartExpenses, 1);
     for (QButtonGroup* g : {rgPeriod, rgBreakdown, rgSize})
         connect(g, &QButtonGroup::idToggled, this, [this](int, bool on) {
