@@ -149,16 +149,19 @@ TReport CategoryReport(Tdm& dm, TReportKind kind, const QString& period, const T
     r.Title = TitleOf(kind, t);
     r.Period = period;
     r.RightMarginMm = 8;
+    r.DataPx = 12;
     r.PageText = t.Page;
     r.OfText = t.Of;
     const bool withGroupColumn = kind == TReportKind::Summary;
-    r.Columns << Column(t.Category, withGroupColumn ? 48 : 70, TCellKind::Text);
+    // Amounts get room for eight digits at the data lines' size; a longer one is drawn smaller.
+    const double amount = withGroupColumn ? 21.8 : 22.8;
+    r.Columns << Column(t.Category, withGroupColumn ? 44 : 59, TCellKind::Text);
     if (withGroupColumn)
-        r.Columns << Column(t.Group, 36, TCellKind::Text);
-    r.Columns << Column(t.Count, withGroupColumn ? 12 : 14, TCellKind::Count, true)
-              << Column(t.In, 20, TCellKind::Amount, true) << Column(t.Out, 19, TCellKind::Amount, true)
-              << Column(t.YTDIn, 19, TCellKind::Amount, true) << Column(t.YTDOut, 20, TCellKind::Amount, true)
-              << Column(t.YTDNet, 20, TCellKind::Amount, true);
+        r.Columns << Column(t.Group, 30, TCellKind::Text);
+    r.Columns << Column(t.Count, 14, TCellKind::Count, true)
+              << Column(t.In, amount, TCellKind::Amount, true) << Column(t.Out, amount, TCellKind::Amount, true)
+              << Column(t.YTDIn, amount, TCellKind::Amount, true) << Column(t.YTDOut, amount, TCellKind::Amount, true)
+              << Column(t.YTDNet, amount, TCellKind::Amount, true);
     const int inYtd = static_cast<int>(r.Columns.size()) - 3;
     const int outYtd = inYtd + 1;
     // The net of a band in the sense its rows share (summary::NetUnits), so that a total reads as
@@ -187,7 +190,7 @@ TReport CategoryReport(Tdm& dm, TReportKind kind, const QString& period, const T
         group.FooterCaption = Caption(t.TotalByGroup);
         r.Groups = {type, group};
         r.CaptionsOnEveryPage = false;
-        r.IndentMm = 14;
+        r.IndentMm = 10;
         r.SummaryCaption = Caption(t.GrandTotal);
         break;
     }
@@ -198,7 +201,7 @@ TReport CategoryReport(Tdm& dm, TReportKind kind, const QString& period, const T
         color.FooterCaption = Caption(t.TotalByGroup);
         r.Groups = {color};
         r.CaptionsOnEveryPage = false;
-        r.IndentMm = 14;
+        r.IndentMm = 10;
         r.SummaryCaption = Caption(t.GrandTotal);
         break;
     }

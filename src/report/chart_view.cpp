@@ -34,21 +34,40 @@ QColor ToQColor(TColor color) {
 
 namespace {
 
+// Removes the series and hides the axes. The axes are kept and reused: axes removed from a chart
+// can leave their labels behind in its scene.
 void Clear(QChart& chart) {
     chart.removeAllSeries();
-    for (QAbstractAxis* axis : chart.axes()) {
-        chart.removeAxis(axis);
-        delete axis;
-    }
+    for (QAbstractAxis* axis : chart.axes())
+        axis->setVisible(false);
+}
+
+template <class A> A* Axis(QChart& chart, Qt::Orientation orientation, Qt::Alignment alignment) {
+    for (QAbstractAxis* axis : chart.axes(orientation))
+        if (auto* a = qobject_cast<A*>(axis)) {
+            a->setVisible(true);
+            return a;
+        }
+    auto* a = new A;
+    chart.addAxis(a, alignment);
+    return a;
+}
+
+QBarCategoryAxis* MonthAxis(QChart& chart, const QStringList& labels) {
+    auto* axis = Axis<QBarCategoryAxis>(chart, Qt::Horizontal, Qt::AlignBottom);
+    axis->clear();
+    axis->append(labels);
+    return axis;
 }
 
 // A value axis whose range takes in every value and zero, with round steps.
-QValueAxis* ValueAxis(double low, double high) {
-    auto* axis = new QValueAxis;
+QValueAxis* ValueAxis(QChart& chart, double low, double high, int ticks) {
+    auto* axis = Axis<QValueAxis>(chart, Qt::Vertical, Qt::AlignLeft);
     low = std::min(low, 0.0);
     high = std::max(high, 0.0);
     if (high - low < 1)
         high = low + 1;
+    axis->setTickCount(ticks);
     axis->setRange(low, high);
     axis->applyNiceNumbers();
     axis->setLabelFormat(QStringLiteral("%.0f"));
@@ -93,11 +112,14 @@ void FillCategoryChart(QChart& chart, const TCategoryLine& line) {
         high = std::max(high, line.Points[i].Value);
     }
     chart.addSeries(series);
-    auto* x = new QBarCategoryAxis;
-    x->append(labels);
-    auto* y = ValueAxis(low, high);
-    chart.addAxis(x, Qt::AlignBottom);
-    chart.addAxis(y, Qt::AlignLeft);
+    auto* x = MonthAxis(chart, labels);
+    auto* y = ValueAxis(chart, low, high, 3);
+    // A narrow chart: small labels, the months upright so that each is read whole, few value steps.
+    QFont small = x->labelsFont();
+    small.setPointSizeF(7);
+    x->setLabelsFont(small);
+    x->setLabelsAngle(-90);
+    y->setLabelsFont(small);
     series->attachAxis(x);
     series->attachAxis(y);
 }
@@ -119,11 +141,8 @@ void FillTotalsChart(QChart& chart, const TTotalsOverview& totals, const TTotals
                 high = std::max(high, value);
             }
     }
-    auto* x = new QBarCategoryAxis;
-    x->append(labels);
-    auto* y = ValueAxis(low, high);
-    chart.addAxis(x, Qt::AlignBottom);
-    chart.addAxis(y, Qt::AlignLeft);
+    auto* x = MonthAxis(chart, labels);
+    auto* y = ValueAxis(chart, low, high, 5);
     if (shown.Income || shown.Expenses) {
         auto* bars = new QBarSeries;
         const auto addSet = [&](const QString& name, const QColor& color, auto value) {
@@ -189,7 +208,9 @@ void FillExpensesChart(QChart& chart, const TExpensesPie& pie, const QLocale& lo
             auto* slice = series->append(mark, s.Value);
             slice->setColor(ToQColor(s.Color));
             slice->setBorderColor(Qt::black);
-            slice->setLabelVisible(true);
+            // Slices too thin for a label of their own are named by the legend alone, so that
+            // labels never pile onto each other.
+            slice->setLabelVisible(total > 0 && s.Value / total >= 0.03);
             slice->setLabelArmLengthFactor(0.12);
             slice->setExplodeDistanceFactor(0.08);
             if (!biggest || s.Value > biggest->value())
@@ -213,12 +234,12 @@ void FillExpensesChart(QChart& chart, const TExpensesPie& pie, const QLocale& lo
         expenses->setPieSize(0.6);
         return;
     }
-    expenses->setHorizontalPosition(0.38);
+    expenses->setHorizontalPosition(0.36);
     expenses->setPieSize(0.55);
     QPieSeries* income = makePie(QStringLiteral("Income"), pie.IncomeSlices, false);
-    income->setHorizontalPosition(0.82);
-    income->setVerticalPosition(0.3);
-    income->setPieSize(0.3);
+    income->setHorizontalPosition(0.76);
+    income->setVerticalPosition(0.28);
+    income->setPieSize(0.28);
 }
 
 void SaveChart(QChart& chart, const QSize& size, const QString& fileName) {

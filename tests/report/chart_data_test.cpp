@@ -138,6 +138,12 @@ TEST_F(PieTest, TopNineOtherAndNetIncome) {
                                                          charts::TPieBreakdown::Categories, false, kUs);
     EXPECT_EQ(all.Slices.size(), 13u); // every category with spending and Net Income, no Other
     EXPECT_DOUBLE_EQ(Sum(all.Slices), 415 + 600);
+    // The palette's white (and colours as light) would vanish on the white chart.
+    for (const auto& s : all.Slices) {
+        if (s.Label != QStringLiteral("Net Income")) {
+            EXPECT_NE(s.Color, RgbToColor(0xFFFFFF)) << s.Label.toStdString();
+        }
+    }
 }
 
 TEST_F(PieTest, TopTenOtherAndTheIncomePieWhenOverspent) {
@@ -225,6 +231,14 @@ TEST_F(ChartTest, NoSeriesWhenEveryBoxIsUnchecked) {
     EXPECT_TRUE(chart.series().isEmpty());
     charts::FillTotalsChart(chart, charts::TotalsOverview(*dm, QDate(2024, 3, 1)), {true, false, false, true});
     EXPECT_EQ(chart.series().size(), 3); // the bars, the running total and its square markers
+    EXPECT_EQ(chart.axes().size(), 2);
+    charts::FillTotalsChart(chart, charts::TotalsOverview(*dm, QDate(2024, 3, 1)), {true, true, true, true});
+    EXPECT_EQ(chart.axes().size(), 2); // a redraw replaces the axes
+    QChart line;
+    for (int i = 0; i < 3; ++i)
+        charts::FillCategoryChart(line, charts::CategoryLine(*dm, 0, QDate(2024, 3, 1)));
+    EXPECT_EQ(line.axes().size(), 2);
+    EXPECT_EQ(line.series().size(), 1);
 }
 
 } // namespace
