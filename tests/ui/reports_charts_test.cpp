@@ -17,6 +17,7 @@
 #include <QPieSeries>
 #include <QPrintPreviewDialog>
 #include <QPrintPreviewWidget>
+#include <QPushButton>
 #include <QRadioButton>
 #include <QToolBar>
 
@@ -119,6 +120,26 @@ TEST_F(ReportsChartsTest, OverviewChartsAndTheirSwitches) {
     EXPECT_TRUE(pie->title().contains(QStringLiteral("Year to date"))) << pie->title().toStdString();
     ClickIndicator(qobject_cast<QRadioButton*>(overview->rgBreakdown->button(1)));
     EXPECT_TRUE(pie->title().endsWith(QStringLiteral(", by groups"))) << pie->title().toStdString();
+}
+
+TEST_F(ReportsChartsTest, EachOverviewPagePrintsItsChart) {
+    window->SetActiveTab(TfmMain::tabOverview);
+    QApplication::processEvents();
+    for (const char* name : {"btPrintTotals", "btPrintExpenses"}) {
+        auto* print = window->OverviewTab()->findChild<QPushButton*>(QString::fromLatin1(name));
+        ASSERT_NE(print, nullptr) << name;
+        bool seen = false;
+        WhenModal(QStringLiteral("QPrintPreviewDialog"), [&](QWidget* dialog) {
+            seen = true;
+            auto* pages = dialog->findChild<QPrintPreviewWidget*>();
+            ASSERT_NE(pages, nullptr);
+            pages->updatePreview();
+            EXPECT_EQ(pages->pageCount(), 1);
+            static_cast<QDialog*>(dialog)->reject();
+        });
+        print->click();
+        EXPECT_TRUE(seen) << name;
+    }
 }
 
 TEST_F(ReportsChartsTest, CategoryChartWidthIsKept) {
