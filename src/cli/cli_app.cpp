@@ -16,7 +16,8 @@ namespace {
 
 const QStringList kFlags = {QStringLiteral("csv"),  QStringLiteral("hold"),    QStringLiteral("twelve-months"),
                             QStringLiteral("yes"),  QStringLiteral("summary"), QStringLiteral("dry-run"),
-                            QStringLiteral("help"), QStringLiteral("version"), QStringLiteral("skip-unreadable")};
+                            QStringLiteral("help"), QStringLiteral("version"), QStringLiteral("skip-unreadable"),
+                            QStringLiteral("all")};
 
 // Schedule kinds in the order of the schedule type list.
 const QStringList kKinds = {
@@ -60,6 +61,10 @@ const QString kUsage = QStringLiteral(
     "  set-password --new-password-file F   (an empty file F removes the password)\n"
     "  backup                               (prints the name of the copy)\n"
     "  compact\n"
+    "  report transactions|categories|categories-12-months|categories-by-color|summary --month YYYY-MM\n"
+    "         --out FILE.pdf|.html|.odt [--paper letter|a4]\n"
+    "  chart totals|expenses|category --month YYYY-MM [--category NAME] --out FILE.png|.svg\n"
+    "        [--period month|year|12-months] [--by categories|groups] [--all] [--size WxH]\n"
     "listing commands take --csv; schedule kinds: ");
 
 // The first line of a password file (a trailing line break is not part of the password).
@@ -170,6 +175,16 @@ int TCliApp::Run(const QStringList& arguments) {
     return 1;
 }
 
+QString TCliApp::CommandOf(const QStringList& arguments) {
+    TCliApp app;
+    try {
+        app.Parse(arguments);
+    } catch (const TCliError&) {
+        return QString();
+    }
+    return app.FCommand;
+}
+
 void TCliApp::Parse(const QStringList& arguments) {
     for (int i = 0; i < arguments.size(); ++i) {
         const QString& a = arguments.at(i);
@@ -261,10 +276,13 @@ int TCliApp::Execute() {
         {QStringLiteral("compact"), &TCliApp::Compact},
     };
     const bool due = FCommand == u"due" || FCommand == u"process-due";
-    if (!handlers.contains(FCommand) && !due)
+    const bool draws = CommandDraws(FCommand);
+    if (!handlers.contains(FCommand) && !due && !draws)
         throw TCliError(QStringLiteral("unknown command \"%1\" (try help)").arg(FCommand));
     if (FCommand == u"import")
         CheckImportArguments();
+    else if (CommandDraws(FCommand))
+        CheckDrawArguments();
     else if (!FArguments.isEmpty())
         throw TCliError(QStringLiteral("unexpected argument \"%1\"").arg(FArguments.first()));
     CheckFileCommandArguments();
@@ -273,6 +291,8 @@ int TCliApp::Execute() {
     OpenBudget();
     if (due)
         Due(FCommand == u"process-due");
+    else if (draws)
+        FCommand == u"report" ? Report() : Chart();
     else
         (this->*handlers.value(FCommand))();
     return 0;

@@ -25,6 +25,11 @@ public:
     ~TCliApp();
     // Runs one command line (without the program name); returns the exit code.
     int Run(const QStringList& arguments);
+    // The command word of a command line ("" when there is none or the line does not parse).
+    static QString CommandOf(const QStringList& arguments);
+    // Whether a command draws (reports and charts), so that the program needs the GUI's font and
+    // painting machinery, offscreen when there is no display (cli_reports.cpp).
+    static bool CommandDraws(const QString& command);
 
 private:
     void Parse(const QStringList& arguments);
@@ -42,6 +47,9 @@ private:
     void Due(bool store);
     void ExportCsv();
     void Import(); // cli_import.cpp
+    void Report(); // cli_reports.cpp
+    void Chart();  // cli_reports.cpp
+    void CheckDrawArguments();
     void CheckImportArguments();
     // Commands on the budget file as a whole.
     void SetPassword();

@@ -5,6 +5,8 @@
 #include <QList>
 #include <QStringList>
 
+#include <map>
+
 #include <memory>
 #include <vector>
 
@@ -18,6 +20,9 @@ struct TCategoryStore {
     QList<TCategory*> CategoriesIncome;  // "Unknown", income categories, "Add new..."
     QStringList CategoryGroups;
     int MaxColorUsed = -1;
+    // Palette colours handed to chart slices without a colour of their own (Tdm::ChartColor), by the
+    // slice's key; kept for the rest of the run, across reloads of the lists.
+    std::map<QString, TColor> ChartColors;
     std::vector<std::unique_ptr<TCategory>> Records;
     std::unique_ptr<TCategory> Unknown; // the "Unknown" entry of the lists (id 0)
     std::unique_ptr<TCategory> AddNew;  // the "Add new..." entry of the lists (id -1)

@@ -242,6 +242,10 @@ public:
     TColor GetCategoryBackColor(int aType, int Id) const;
     TColor GetCategoryColor(int aType, int Id) const;
     static TColor GetColor(int index);
+    // The colour of a chart slice without a colour of its own (a category drawn in the default
+    // colours, a group, "Other"...), by a key naming it: the next palette colour the first time
+    // (MaxColorUsed moves on), the same colour for the rest of the run (data_module_charts.cpp).
+    TColor ChartColor(const QString& key);
     QString GetCTypeIdName(int ctypeid) const;
     void LocateCategory(int catid);
     // The category whose name equals aName (ignoring case and blanks), or nullptr.

@@ -39,10 +39,10 @@ QString SummarySql(int kind) {
                "SELECT s.catid, ") +
            transType + QStringLiteral(" AS ctypeid, ") + group +
            QStringLiteral("c.name, c.backcolor, s.tcount, s.inflow, s.outflow, s.inflowYTD, s.outflowYTD, "
-                          "(CASE WHEN ") +
-           transType +
+                          "(") +
+           QString::fromLatin1(summary::kNetSignSql) +
            QStringLiteral(
-               " = 2 THEN 1 ELSE -1 END) * (s.inflowYTD - s.outflowYTD) AS ytdnet "
+               ") * (s.inflowYTD - s.outflowYTD) AS ytdnet "
                "FROM (SELECT catid, sum(tcount) AS tcount, sum(inflow) AS inflow, sum(outflow) AS outflow, "
                "sum(inflowYTD) AS inflowYTD, sum(outflowYTD) AS outflowYTD FROM ("
                "SELECT tdate, catid, CASE WHEN tdate >= :from_date1 THEN count(*) ELSE 0 END AS tcount, "

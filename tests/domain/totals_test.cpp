@@ -5,6 +5,7 @@
 #include <QAbstractItemModelTester>
 
 #include <functional>
+#include <map>
 
 using TotalsTest = BudgetTest;
 
@@ -126,6 +127,46 @@ TEST_F(SummaryTest, TwelveMonthsAndReportCodes) {
     dm->OpenReportDataSet(*dm->quCategoriesColor());
     EXPECT_EQ(dm->quCategoriesColor()->RecordCount(), 4);
     EXPECT_EQ(dm->quCategoriesColor()->FieldIndex(QStringLiteral("groupname")), -1);
+}
+
+// The net of every printed summary reads as the categories tab shows it: income less outflow for an
+// income category, spending less refunds for an expense category and for a deleted category.
+TEST_F(SummaryTest, ReportNetAgreesWithTheCategoriesSummary) {
+    dm->RefreshCategories();
+    std::map<qint64, double> shown;
+    for (const SummaryRow& r : Rows(*dm->quCategories()))
+        shown[r.catid] = r.net;
+    EXPECT_DOUBLE_EQ(shown[food], 70);
+    EXPECT_DOUBLE_EQ(shown[salary], 500);
+    EXPECT_DOUBLE_EQ(shown[stale], 5);
+    for (TQueryTable* report : {dm->quMonthlyReport(), dm->quCategoriesColor()}) {
+        dm->OpenReportDataSet(*report);
+        const auto rows = Rows(*report);
+        ASSERT_EQ(rows.size(), shown.size());
+        for (const SummaryRow& r : rows)
+            EXPECT_DOUBLE_EQ(r.net, shown[r.catid]) << r.catid;
+    }
+    dm->OpenReportDataSet(*dm->quLast12MonthsReport());
+    for (const SummaryRow& r : Rows(*dm->quLast12MonthsReport()))
+        EXPECT_DOUBLE_EQ(r.net, r.catid == salary ? r.inflowYTD - r.outflowYTD : r.outflowYTD - r.inflowYTD) << r.catid;
+
+    // Bands of rows: one kind keeps its sense, both kinds together give the change of the balance.
+    using summary::TNetSense;
+    const struct {
+        TNetSense a, b, combined;
+        qint64 in, out, net;
+    } cases[] = {
+        {TNetSense::Spending, TNetSense::Spending, TNetSense::Spending, 300000, 1000000, 700000},
+        {TNetSense::Income, TNetSense::Income, TNetSense::Income, 5000000, 0, 5000000},
+        {TNetSense::Income, TNetSense::Spending, TNetSense::Balance, 5300000, 1000000, 4300000},
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(summary::CombinedSense(c.a, c.b), c.combined);
+        EXPECT_EQ(summary::NetUnits(c.combined, c.in, c.out), c.net);
+    }
+    EXPECT_EQ(summary::NetSenseOfCategoryType(ctIncomeCategory), TNetSense::Income);
+    EXPECT_EQ(summary::NetSenseOfCategoryType(ctExpenseCategory), TNetSense::Spending);
+    EXPECT_EQ(summary::NetSenseOfCategoryType(0), TNetSense::Spending);
 }
 
 TEST_F(SummaryTest, SummaryFilterOnNameAndAmounts) {

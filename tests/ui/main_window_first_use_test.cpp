@@ -597,31 +597,38 @@ TEST_F(FirstUseTest, TheListSaysWhichPeriodItHolds) {
 
 // ---- 11: commands that are not there yet --------------------------------------------------------------
 
-TEST_F(FirstUseTest, CategoryCommandsWithoutTheirWindowsAreDisabled) {
+TEST_F(FirstUseTest, CategoryCommandsWithoutTheirWindowsAreDisabledAndTheReportsAreOffered) {
     QuickAdd(1, Today(), QStringLiteral("Food"), QStringLiteral("7"), QStringLiteral("x"));
     ClickTab(TfmMain::tabCategories);
     TCategoriesTab* tab = window->CategoriesTab();
+    const QStringList withoutWindow = {QStringLiteral("Month"), QStringLiteral("Year"), QStringLiteral("12 Months"),
+                                       QStringLiteral("Show all for this month"),
+                                       QStringLiteral("Show all for this year")};
+    const QStringList reports = {QStringLiteral("Summary by Group"), QStringLiteral("Summary by Color"),
+                                 QStringLiteral("Summary")};
     QStringList enabled;
+    QStringList disabledReports;
     QStringList seen;
     for (QAction* a : tab->findChildren<QAction*>()) {
         const QString text = a->iconText();
-        for (const QString& unfinished :
-             {QStringLiteral("Month"), QStringLiteral("Year"), QStringLiteral("12 Months"),
-              QStringLiteral("Summary by Group"), QStringLiteral("Summary by Color"), QStringLiteral("Summary"),
-              QStringLiteral("Show all for this month"), QStringLiteral("Show all for this year")}) {
-            if (text == unfinished) {
-                seen << text;
-                if (a->isEnabled())
-                    enabled << text;
-            }
+        if (withoutWindow.contains(text)) {
+            seen << text;
+            if (a->isEnabled())
+                enabled << text;
+        } else if (reports.contains(text)) {
+            seen << text;
+            if (!a->isEnabled())
+                disabledReports << text;
         }
     }
     seen.removeDuplicates();
     EXPECT_EQ(seen.size(), 8) << seen.join(QStringLiteral(" | ")).toStdString();
     EXPECT_TRUE(enabled.isEmpty()) << enabled.join(QStringLiteral(" | ")).toStdString();
+    EXPECT_TRUE(disabledReports.isEmpty()) << disabledReports.join(QStringLiteral(" | ")).toStdString();
     auto* print = tab->findChild<QToolButton*>(QStringLiteral("btPrintCategories"));
     ASSERT_NE(print, nullptr);
-    EXPECT_FALSE(print->isEnabled());
+    EXPECT_TRUE(print->isEnabled());
+    EXPECT_EQ(tab->pmCategoryReports->actions().size(), 4);
 }
 
 } // namespace

@@ -8,6 +8,7 @@
 #include "ui/main/activity_calendar.h"
 #include "ui/main/main_window_texts.h"
 #include "ui/main/net_color.h"
+#include "ui/main/overview_tab.h"
 #include "ui/main/quick_entry_panel.h"
 #include "ui/main/sidebar.h"
 #include "ui/main/totals_panel.h"
@@ -158,13 +159,13 @@ void TfmMain::CreateTabs() {
     tsSchedule->setObjectName(QStringLiteral("tsSchedule"));
     tsTransactionsByCategory = new TCategoriesTab(FDm, *this, pcMain);
     tsTransactionsByCategory->setObjectName(QStringLiteral("tsTransactionsByCategory"));
-    tsTotal = new QWidget(pcMain);
-    tsTotal->setObjectName(QStringLiteral("tsTotal"));
+    tsTotal = CreateOverviewTab();
     pcMain->addTab(tsAllTransactions, style()->standardIcon(QStyle::SP_FileDialogListView),
                    mwText(mwt::TabTransactions));
     pcMain->addTab(tsSchedule, style()->standardIcon(QStyle::SP_BrowserReload), mwText(mwt::TabRecurring));
     pcMain->addTab(tsTransactionsByCategory, style()->standardIcon(QStyle::SP_DirIcon), mwText(mwt::TabCategories));
     pcMain->addTab(tsTotal, style()->standardIcon(QStyle::SP_FileDialogInfoView), mwText(mwt::TabOverview));
+    CreateChartsAndReports();
 }
 
 void TfmMain::WatchGrids() {
@@ -281,6 +282,7 @@ void TfmMain::RestoreSettings() {
                        findChild<TDataGrid*>(QStringLiteral("grSchedule")));
     if (store.ReadInteger(kStoragePath + QStringLiteral("HideHelpPanel"), 0) != 0)
         paSideBar->HideHelpPanel();
+    tsTransactionsByCategory->SetChartWidth(store.ReadInteger(kStoragePath + QStringLiteral("Chart1_Width"), 178));
 
     // Column layouts, then sorts, in the order the grids were always restored.
     QList<TDataGrid*> grids;
@@ -344,6 +346,7 @@ void TfmMain::SaveSettings() {
             store.WriteString(kStoragePath + name + QStringLiteral("_AlternateRowColor"),
                               QString::number(grid->AlternateRowColor()));
     }
+    store.WriteInteger(kStoragePath + QStringLiteral("Chart1_Width"), tsTransactionsByCategory->ChartWidth());
     store.WriteInteger(QStringLiteral("Netbook"), FNetbookMode ? 1 : 0);
     store.WriteBoolean(QStringLiteral("Maximized"), isMaximized());
     store.SetAutoFlush(true);
@@ -429,10 +432,6 @@ void TfmMain::RefreshRecurringView() {
 void TfmMain::RefreshCategoriesView() {
     // The tab keeps its own row when shown and goes back to the last category otherwise.
     tsTransactionsByCategory->RefreshCategoriesView(-1);
-}
-
-void TfmMain::RefreshOverview() {
-    // The overview charts arrive with their own tab.
 }
 
 void TfmMain::DisableDataViews() {

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "domain/business_model.h"
+#include "report/budget_reports.h"
 #include "ui/main/categories_tab.h"
 #include "ui/main/quick_entry_panel.h"
 #include "ui/main/transactions_tab.h"
@@ -12,6 +13,7 @@
 #include <memory>
 
 class QAction;
+class QChartView;
 class QComboBox;
 class QMenu;
 class QRadioButton;
@@ -21,6 +23,7 @@ class TCategoryCombo;
 class TDataGrid;
 class THelpLauncher;
 class TMemoryTable;
+class TOverviewTab;
 class TSettingsStore;
 class TSideBar;
 class Tdm;
@@ -84,12 +87,22 @@ public:
     // The transaction view and the printed reports come with their own windows; until then the
     // commands that lead to them are disabled. Building one of them means returning true here.
     bool HasCategoryTransactionView() const override { return false; }
-    bool HasCategoryReports() const override { return false; }
+    bool HasCategoryReports() const override { return true; }
     void QuickEntryAddNew() override;
     void SelectQuickEntryCategory(int ctypeid, int catid) override;
     void ShowCategoryChart(int catid) override;
     void ClearCategoryChart() override;
     void ChangeGridBackground(TDataGrid* grid) override;
+
+    // ---- charts and printed reports (main_window_reports.cpp) ----------------------------------------
+    // The print preview of a report, with an open file.
+    void PrintPreviewReport(const TReport& report);
+    // The transactions tab's "Print": the shown period's transactions as the grid shows them.
+    void PrintTransactions();
+    // The categories tab's report menu and popup entries.
+    void PrintCategoryReport(TReportKind kind);
+    TOverviewTab* OverviewTab() const { return FOverview; }
+    QChartView* CategoryChart() const { return Chart1; }
 
     // ---- frame -----------------------------------------------------------------------------------
     // Runs a window command on the one error path (ui::RunCommand) with the data module's host.
@@ -172,6 +185,8 @@ protected:
 private:
     void CreateMenus();
     void CreateTabs();
+    TOverviewTab* CreateOverviewTab();
+    void CreateChartsAndReports();
     void RestoreSettings();
     void SaveSettings();
     void FirstActivation();
@@ -208,6 +223,8 @@ private:
     QWidget* tsSchedule = nullptr;
     TCategoriesTab* tsTransactionsByCategory = nullptr;
     QWidget* tsTotal = nullptr;
+    TOverviewTab* FOverview = nullptr;
+    QChartView* Chart1 = nullptr;
 
     QMenu* mnFile = nullptr;
     QAction* mnOpenManager = nullptr;

@@ -674,9 +674,3 @@ void TfmMain::ShowCategoryTransactionView(int, int) {
     // The transaction view dialog arrives with the bulk delete and view dialogs.
 }
 
-void TfmMain::ShowCategoryChart(int) {
-    // The category chart arrives with the overview charts.
-}
-
-void TfmMain::ClearCategoryChart() {
-}
