@@ -25,6 +25,8 @@ public:
     ~TCliApp();
     // Runs one command line (without the program name); returns the exit code.
     int Run(const QStringList& arguments);
+    // The usage lines of the commands of cli_schedule.cpp.
+    static QString ScheduleUsage();
 
 private:
     void Parse(const QStringList& arguments);
@@ -36,6 +38,15 @@ private:
     void AddCategory();
     void AddTransaction();
     void AddSchedule();
+    // Commands on schedules and on a range of transactions (cli_schedule.cpp).
+    void ListSchedules();
+    void EditSchedule();
+    void DeleteSchedule();
+    void BulkDelete();
+    // Checks the words after edit-schedule and delete-schedule (the schedule's key) and what delete
+    // needs; false for the other commands.
+    bool CheckScheduleArguments();
+    int ScheduleKey() const;
     void List();
     void Summary();
     void Totals();

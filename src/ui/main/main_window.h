@@ -1,8 +1,10 @@
 #pragma once
 
 #include "domain/business_model.h"
+#include "ui/dialogs/transaction_view_dialog.h"
 #include "ui/main/categories_tab.h"
 #include "ui/main/quick_entry_panel.h"
+#include "ui/main/recurring_tab.h"
 #include "ui/main/transactions_tab.h"
 
 #include <QDate>
@@ -28,7 +30,12 @@ class Tdm;
 // left, the four tabs on the right, the main menu. Its tabs and sidebar are widgets of their own that
 // call the public operations below; the window keeps the shown period, the refresh flags and the
 // settings, and never touches the database itself.
-class TfmMain : public QMainWindow, public ICategoriesTabHost, public IQuickEntryHost, public ITransactionsTabHost {
+class TfmMain : public QMainWindow,
+                public ICategoriesTabHost,
+                public IQuickEntryHost,
+                public ITransactionsTabHost,
+                public IRecurringTabHost,
+                public ITransactionViewHost {
     Q_OBJECT
 public:
     enum Tab : int { tabTransactions = 0, tabRecurring = 1, tabCategories = 2, tabOverview = 3 };
@@ -80,15 +87,33 @@ public:
     // ---- what the categories tab asks of the window --------------------------------------------------
     bool IsCategoriesTabActive() const override { return ActiveTab() == tabCategories; }
     void ShowCategoryTransactionView(int catid, int range) override;
-    // The transaction view and the printed reports come with their own windows; until then the
-    // commands that lead to them are disabled. Building one of them means returning true here.
-    bool HasCategoryTransactionView() const override { return false; }
+    // The printed reports come with their own windows; until then the commands that lead to them
+    // are disabled. Building them means returning true here.
+    bool HasCategoryTransactionView() const override { return true; }
     bool HasCategoryReports() const override { return false; }
     void QuickEntryAddNew() override;
     void SelectQuickEntryCategory(int ctypeid, int catid) override;
     void ShowCategoryChart(int catid) override;
     void ClearCategoryChart() override;
     void ChangeGridBackground(TDataGrid* grid) override;
+
+    // ---- recurring transactions (main_window_recurring.cpp) ----------------------------------------
+    void EditSchedule(TMemoryTable* Dataset, bool isNew, const TBaseTransaction* transaction) override;
+    void DeleteCurrentSchedule(TDataGrid* grid) override;
+    void ProcessCurrentSchedule(TMemoryTable& Dataset, const QDate& date) override;
+    void ChangeViewForSchedule(const TSchedule& t);
+    void ClearSearchScheduleTextBox();
+    void RecurCurrentTransaction() override;
+    // The approval window for the due occurrences of schedule atid (0: of all); the key of the last
+    // transaction stored, or 0.
+    int ApproveDueTransactions(int atid);
+    QDate ShownMonthStart() const override { return currentSDate; }
+    QDate ShownMonthEnd() const override { return currentEDate; }
+    bool IsRecurringTabActive() const override { return ActiveTab() == tabRecurring; }
+    TRecurringTab* RecurringTab() const { return tsSchedule; }
+    // Prints the transaction view's rows; set by the printed reports. While it is empty the view
+    // offers no "Print".
+    TfmTransactionView::TPrintHandler TransactionViewPrint;
 
     // ---- frame -----------------------------------------------------------------------------------
     // Runs a window command on the one error path (ui::RunCommand) with the data module's host.
@@ -198,7 +223,7 @@ private:
     QScrollArea* saSideBar = nullptr;
     QTabWidget* pcMain = nullptr;
     TTransactionsTab* tsAllTransactions = nullptr;
-    QWidget* tsSchedule = nullptr;
+    TRecurringTab* tsSchedule = nullptr;
     TCategoriesTab* tsTransactionsByCategory = nullptr;
     QWidget* tsTotal = nullptr;
 

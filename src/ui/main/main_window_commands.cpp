@@ -116,9 +116,7 @@ void TfmMain::CreateMenus() {
     import->setObjectName(QStringLiteral("mnImport"));
     later(import);
     mnTools->addSeparator();
-    QAction* deleteRange = add(mnTools, QStringLiteral("mnDeleteTransactions"), mwt::DeleteTransactions,
-                               &TfmMain::mnDeleteTransactionsClick);
-    later(deleteRange);
+    add(mnTools, QStringLiteral("mnDeleteTransactions"), mwt::DeleteTransactions, &TfmMain::mnDeleteTransactionsClick);
 
     mnHelp = menuBar()->addMenu(mwText(mwt::MenuHelp));
     mnHelp->setObjectName(QStringLiteral("mnHelp"));
@@ -419,10 +417,6 @@ void TfmMain::mnExportClick() {
         FDm.ExportTransactionsToFile(name);
 }
 
-void TfmMain::mnDeleteTransactionsClick() {
-    // The date-range dialog arrives with the bulk delete; the menu item is disabled until then.
-}
-
 void TfmMain::mnOnlineHelpClick() {
     OpenURL(kProductSite + QStringLiteral("/gettips?version=") + kProgramVersion);
 }
@@ -688,10 +682,6 @@ void TfmMain::SelectQuickEntryCategory(int ctypeid, int catid) {
     const int index = FDm.GetCategoryIndex(quick->cbCategory->Tag(), catid);
     if (index >= 0)
         quick->cbCategory->setCurrentIndex(index);
-}
-
-void TfmMain::ShowCategoryTransactionView(int, int) {
-    // The transaction view dialog arrives with the bulk delete and view dialogs.
 }
 
 void TfmMain::ShowCategoryChart(int) {
