@@ -58,7 +58,7 @@ TEST_F(CliScheduleTest, BadInputIsRefusedAndChangesNothing) {
         {"edit-schedule x --amount 5", "bad schedule key"},
         {"edit-schedule --amount 5", "needs the key"},
         {"edit-schedule 1 --amount -5", "bad amount"},
-        {"edit-schedule 1 --amount 99999999999999999", "bad amount"},
+        {"edit-schedule 1 --amount 99999999999999999", "is not a number between"},
         {"edit-schedule 1 --next 2024-02-30", "bad date"},
         {"edit-schedule 1 --kind fortnightly", "bad kind"},
         {"edit-schedule 1 --type income", "does not suit"},
