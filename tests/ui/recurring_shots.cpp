@@ -96,8 +96,7 @@ int main(int argc, char** argv) {
     AddSchedule(dm, today.addDays(-3), 4, 1, rent, 1450, QStringLiteral("Flat, Elm Street 12"), true);
     AddSchedule(dm, today.addDays(2), 4, 2, salary, 3210.55, QStringLiteral("Employer Ltd."));
     AddSchedule(dm, today.addDays(9), 1, 1, food, 95.2, QStringLiteral("Weekly shop"));
-    AddSchedule(dm, today.addMonths(-1), 10, 1, car, 412, QStringLiteral("Insurance"), false,
-                today.addMonths(-2));
+    AddSchedule(dm, today.addMonths(-1), 10, 1, car, 412, QStringLiteral("Insurance"), false, today.addMonths(-2));
     AddSchedule(dm, today, 6, 1, car, 60, QStringLiteral("Fuel, when needed"));
     AddSchedule(dm, today.addMonths(1), 5, 1, 0, 1234567.89, QStringLiteral("A very large yearly amount"));
     for (int i = 0; i < 12; ++i) {
@@ -111,7 +110,9 @@ int main(int argc, char** argv) {
     }
 
     TfmMain window(dm);
-    window.showMaximized();
+    // The whole screen, as a maximized window has it (there is no window manager to maximize it).
+    window.setGeometry(QGuiApplication::primaryScreen()->availableGeometry());
+    window.show();
     QTimer::singleShot(600, [&] {
         window.SetActiveTab(TfmMain::tabRecurring);
         QTimer::singleShot(300, [&] {
@@ -127,8 +128,7 @@ int main(int argc, char** argv) {
             GrabModal(QStringLiteral("approve-dialog"));
             TfmApproveTransactions::ShowForApprove(
                 dm, [&dm](const auto& callback, int atid) { return dm.TryProcessSchedule(callback, atid); },
-                [](const std::vector<TTransaction*>&, const std::vector<QDate>&) { return 0; }, 0, &window,
-                &window);
+                [](const std::vector<TTransaction*>&, const std::vector<QDate>&) { return 0; }, 0, &window, &window);
             GrabModal(QStringLiteral("bulk-delete-dialog"));
             TfmBulkDelete::GetBulkDeleteRange(dm.GetEarliestDate(), &window);
             GrabModal(QStringLiteral("transaction-view"));

@@ -201,5 +201,7 @@ void TfmTransactionView::ShowTransactionView(Tdm& dm, ITransactionViewHost& host
     view->Last();
     dlg->SetView(std::move(view));
     dlg->grTransactionsView->FollowModelRow(dlg->View()->CurrentRow());
+    // The list has the focus, so the search box shows its hint until the user goes there.
+    dlg->grTransactionsView->setFocus(Qt::OtherFocusReason);
     dlg->exec();
 }

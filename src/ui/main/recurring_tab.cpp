@@ -7,10 +7,10 @@
 #include "ui/window_texts.h"
 
 #include <QHeaderView>
+#include <QLabel>
 #include <QMenu>
 #include <QPushButton>
 #include <QStyleOptionViewItem>
-#include <QTextEdit>
 #include <QToolBar>
 #include <QVBoxLayout>
 
@@ -228,21 +228,20 @@ void TRecurringTab::CellParams(const QModelIndex& index, QStyleOptionViewItem& o
 
 TAddSchedulePage::TAddSchedulePage(QWidget* parent) : QWidget(parent) {
     setObjectName(QStringLiteral("tsAddSchedule"));
-    laHelp = new QTextEdit(this);
+    // The explanation wraps to the sidebar's width and can be selected and copied, never edited.
+    laHelp = new QLabel(RecurringText(rtt::AddRecurringHelp), this);
     laHelp->setObjectName(QStringLiteral("laAddScheduleHelp"));
-    laHelp->setReadOnly(true);
-    laHelp->setFrameShape(QFrame::NoFrame);
-    laHelp->setPlainText(RecurringText(rtt::AddRecurringHelp));
-    laHelp->viewport()->setBackgroundRole(QPalette::Button);
+    laHelp->setWordWrap(true);
+    laHelp->setTextInteractionFlags(Qt::TextSelectableByMouse);
     laHelp->setBackgroundRole(QPalette::Button);
-    laHelp->setVerticalScrollBarPolicy(Qt::ScrollBarAsNeeded);
-    laHelp->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    laHelp->setFocusPolicy(Qt::NoFocus);
+    laHelp->setAutoFillBackground(true);
+    laHelp->setMargin(4);
     btAddRecurring = new QPushButton(RecurringText(rtt::AddRecurring), this);
     btAddRecurring->setObjectName(QStringLiteral("btAddRecurring"));
     auto* column = new QVBoxLayout(this);
     column->setContentsMargins(4, 4, 4, 4);
-    column->addWidget(laHelp, 1);
+    column->addWidget(laHelp);
     column->addWidget(btAddRecurring);
+    column->addStretch(1);
     connect(btAddRecurring, &QPushButton::clicked, this, &TAddSchedulePage::addRecurringRequested);
 }

@@ -12,7 +12,7 @@ class QMenu;
 class QModelIndex;
 class QPushButton;
 class QStyleOptionViewItem;
-class QTextEdit;
+class QLabel;
 class QToolBar;
 class TDataGrid;
 class TMemoryTable;
@@ -108,7 +108,7 @@ class TAddSchedulePage : public QWidget {
 public:
     explicit TAddSchedulePage(QWidget* parent = nullptr);
 
-    QTextEdit* laHelp;
+    QLabel* laHelp;
     QPushButton* btAddRecurring;
 
 signals:
