@@ -108,6 +108,19 @@ TEST_F(BulkDeleteTest, WhenTheBackupFailsNothingIsDeleted) {
     EXPECT_TRUE(dm->CheckConnection());
 }
 
+// Clicks into the view's search box and types text. The offscreen platform does not always hand the
+// focus to a click in a modal window, so the focus the click gives is delivered to the box directly.
+void TypeSearch(TfmTransactionView* view, const QString& text) {
+    TSearchBox* box = view->edSearchTransactions;
+    QTest::mouseClick(box, Qt::LeftButton);
+    if (!box->hasFocus()) {
+        QFocusEvent focus(QEvent::FocusIn, Qt::MouseFocusReason);
+        QApplication::sendEvent(box, &focus);
+    }
+    ASSERT_FALSE(box->ShowsHint());
+    QTest::keyClicks(box, text);
+}
+
 class TransactionViewTest : public MainWindowTest {
 protected:
     void SetUp() override {
@@ -196,8 +209,7 @@ TEST_F(TransactionViewTest, SearchByTextAndByAmount) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.text.toStdString());
         OpenWith(window->CategoriesTab()->btMonth, [&](TfmTransactionView* view) {
-            view->edSearchTransactions->setFocus();
-            QTest::keyClicks(view->edSearchTransactions, c.text);
+            TypeSearch(view, c.text);
             QStringList notes;
             for (int row = 0; row < view->View()->RecordCount(); ++row)
                 notes << view->View()->Value(row, QStringLiteral("notes")).toString();
@@ -230,8 +242,7 @@ TEST_F(TransactionViewTest, APrintHandlerShowsPrintAndGetsTheFilteredRows) {
     };
     OpenWith(window->CategoriesTab()->btMonth, [](TfmTransactionView* view) {
         EXPECT_TRUE(view->btPrint->isVisible());
-        view->edSearchTransactions->setFocus();
-        QTest::keyClicks(view->edSearchTransactions, QStringLiteral("rent"));
+        TypeSearch(view, QStringLiteral("rent"));
         view->btPrint->trigger();
     });
     EXPECT_EQ(printed, 1);

@@ -597,28 +597,33 @@ TEST_F(FirstUseTest, TheListSaysWhichPeriodItHolds) {
 
 // ---- 11: commands that are not there yet --------------------------------------------------------------
 
+// The transaction view is built: its commands are offered. The printed reports are not yet: their
+// commands stay disabled.
 TEST_F(FirstUseTest, CategoryCommandsWithoutTheirWindowsAreDisabled) {
     QuickAdd(1, Today(), QStringLiteral("Food"), QStringLiteral("7"), QStringLiteral("x"));
     ClickTab(TfmMain::tabCategories);
     TCategoriesTab* tab = window->CategoriesTab();
+    const QStringList view = {QStringLiteral("Month"), QStringLiteral("Year"), QStringLiteral("12 Months"),
+                              QStringLiteral("Show all for this month"), QStringLiteral("Show all for this year")};
+    const QStringList reports = {QStringLiteral("Summary by Group"), QStringLiteral("Summary by Color"),
+                                 QStringLiteral("Summary")};
     QStringList enabled;
     QStringList seen;
     for (QAction* a : tab->findChildren<QAction*>()) {
         const QString text = a->iconText();
-        for (const QString& unfinished :
-             {QStringLiteral("Month"), QStringLiteral("Year"), QStringLiteral("12 Months"),
-              QStringLiteral("Summary by Group"), QStringLiteral("Summary by Color"), QStringLiteral("Summary"),
-              QStringLiteral("Show all for this month"), QStringLiteral("Show all for this year")}) {
-            if (text == unfinished) {
-                seen << text;
-                if (a->isEnabled())
-                    enabled << text;
-            }
-        }
+        if (!view.contains(text) && !reports.contains(text))
+            continue;
+        seen << text;
+        if (a->isEnabled())
+            enabled << text;
     }
     seen.removeDuplicates();
+    enabled.removeDuplicates();
     EXPECT_EQ(seen.size(), 8) << seen.join(QStringLiteral(" | ")).toStdString();
-    EXPECT_TRUE(enabled.isEmpty()) << enabled.join(QStringLiteral(" | ")).toStdString();
+    enabled.sort();
+    QStringList expected = view;
+    expected.sort();
+    EXPECT_EQ(enabled, expected);
     auto* print = tab->findChild<QToolButton*>(QStringLiteral("btPrintCategories"));
     ASSERT_NE(print, nullptr);
     EXPECT_FALSE(print->isEnabled());

@@ -207,8 +207,21 @@ TEST_F(RecurringTest, AHeldScheduleMakesOneOccurrenceOnlyWhenConfirmed) {
     EXPECT_EQ(window->ApproveDueTransactions(0), 0);
     EXPECT_EQ(TransactionCount(), 0);
 
+    // "Process" offers its one occurrence; cancelled, nothing is stored.
     SelectSchedule(atid);
+    WhenModal(QStringLiteral("TfmApproveTransactions"), [](QWidget* w) {
+        auto* dlg = qobject_cast<TfmApproveTransactions*>(w);
+        EXPECT_EQ(dlg->RowCount(), 1);
+        QTest::mouseClick(dlg->btCancel, Qt::LeftButton);
+    });
     QTest::mouseClick(tab()->tbSchedule->widgetForAction(tab()->btProcess), Qt::LeftButton);
+    EXPECT_EQ(TransactionCount(), 0);
+    EXPECT_EQ(NextDate(atid), due);
+
+    int shown = -1;
+    ApproveWhenShown(&shown);
+    QTest::mouseClick(tab()->tbSchedule->widgetForAction(tab()->btProcess), Qt::LeftButton);
+    EXPECT_EQ(shown, 1);
     EXPECT_EQ(TransactionCount(), 1);
     EXPECT_EQ(Count(QStringLiteral("SELECT count(*) FROM transactions WHERE atid = %1").arg(atid)), 1);
     EXPECT_EQ(NextDate(atid), Tdm::GetNextScheduleDate(due, kMonthly));
@@ -224,12 +237,35 @@ TEST_F(RecurringTest, AHeldScheduleMakesOneOccurrenceOnlyWhenConfirmed) {
     QTest::mouseClick(tab()->tbSchedule->widgetForAction(tab()->btProcess), Qt::LeftButton);
     EXPECT_EQ(TransactionCount(), 1);
     prompt.QueueAnswer(idbutton::YES);
+    ApproveWhenShown(&shown);
     QTest::mouseClick(tab()->tbSchedule->widgetForAction(tab()->btProcessToday), Qt::LeftButton);
     EXPECT_EQ(TransactionCount(), 2);
     EXPECT_EQ(
         Count(
             QStringLiteral("SELECT count(*) FROM transactions WHERE tdate = '%1'").arg(Today().toString(Qt::ISODate))),
         1);
+    EXPECT_EQ(NextDate(atid), Tdm::GetNextScheduleDate(Today(), kMonthly));
+}
+
+// "Save && Process" on a new held schedule: its first occurrence, once confirmed, belongs to the
+// schedule stored in the same step.
+TEST_F(RecurringTest, ANewHeldScheduleSavedAndProcessedConfirmsItsFirstOccurrence) {
+    int shown = -1;
+    WhenModal(QStringLiteral("TfmSchedule"), [&](QWidget* w) {
+        auto* dlg = qobject_cast<TfmSchedule*>(w);
+        QTest::mouseClick(dlg->btToday, Qt::LeftButton);
+        dlg->cbScheduleType->setCurrentIndex(dlg->cbScheduleType->findText(QStringLiteral("Monthly")));
+        QTest::keyClicks(dlg->edAmount, QStringLiteral("80"));
+        ClickIndicator(dlg->ckScheduleHold);
+        ApproveWhenShown(&shown);
+        QTest::mouseClick(dlg->btSaveAndProcess, Qt::LeftButton);
+    });
+    window->RecurringTab()->btNew->trigger();
+    EXPECT_EQ(shown, 1);
+    const int atid = dm->GetOne(QStringLiteral("SELECT atid FROM schedule WHERE hold = 1")).toInt();
+    ASSERT_GT(atid, 0);
+    EXPECT_EQ(Count(QStringLiteral("SELECT count(*) FROM transactions WHERE atid = %1 AND outflow = 800000").arg(atid)),
+              1);
     EXPECT_EQ(NextDate(atid), Tdm::GetNextScheduleDate(Today(), kMonthly));
 }
 

@@ -107,6 +107,10 @@ public:
     // The approval window for the due occurrences of schedule atid (0: of all); the key of the last
     // transaction stored, or 0.
     int ApproveDueTransactions(int atid);
+    // The approval window on the one occurrence of held schedule s (dated s.Date, when that day has
+    // come and lies within its end); on "Proceed" the transaction and s with its next date are
+    // stored together. The key of the transaction stored, or 0.
+    int ConfirmHeldOccurrence(const TSchedule& s);
     QDate ShownMonthStart() const override { return currentSDate; }
     QDate ShownMonthEnd() const override { return currentEDate; }
     bool IsRecurringTabActive() const override { return ActiveTab() == tabRecurring; }

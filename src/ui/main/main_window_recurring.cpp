@@ -53,6 +53,31 @@ int TfmMain::ApproveDueTransactions(int atid) {
     return TfmApproveTransactions::ShowForApprove(FDm, atid, this, this);
 }
 
+int TfmMain::ConfirmHeldOccurrence(const TSchedule& s) {
+    // Its one occurrence comes once its day has come, never after its end, and only from a kind
+    // that has a next date.
+    if (!s.Date.isValid() || FDm.Today() < s.Date || (s.EndDate.isValid() && s.Date > s.EndDate))
+        return 0;
+    const QDate next = Tdm::GetNextScheduleDate(s.Date, s.ScheduleType);
+    if (!next.isValid())
+        return 0;
+    TTransaction proposal;
+    Tdm::FillTransactionFromSchedule(s, proposal);
+    proposal.AutoScheduleId = s.ScheduleType;
+    const auto propose = [&proposal](const std::function<void(std::unique_ptr<TTransaction>)>& callback, int) {
+        callback(std::make_unique<TTransaction>(proposal));
+        return 1;
+    };
+    // Confirmed: the transaction (as the user may have edited it) and the schedule's next date, one
+    // step on from the occurrence, are stored together.
+    const auto store = [this, &s, next](const std::vector<TTransaction*>& list, const std::vector<QDate>&) {
+        TSchedule moved = s;
+        moved.Date = next;
+        return list.empty() || FDm.StoreScheduleWithTransaction(moved, *list.front()) <= 0 ? 0 : 1;
+    };
+    return TfmApproveTransactions::ShowForApprove(FDm, propose, store, s.Id, this, this);
+}
+
 // Shows the transactions tab on the stored transaction t (its month, its row).
 static void ShowStoredTransaction(TfmMain& w, Tdm& dm, int tid, const QDate& date) {
     w.SetActiveTab(TfmMain::tabTransactions);
@@ -88,26 +113,10 @@ void TfmMain::EditSchedule(TMemoryTable* Dataset, bool isNew, const TBaseTransac
     }
     if (result != TfmSchedule::resSaveAndProcess)
         return;
-    const bool random = s.ScheduleType == kRandomSchedule;
-    if (s.Hold || random) {
-        // One occurrence, confirmed now: the transaction and the schedule's new next date are stored
-        // together.
+    if (s.ScheduleType == kRandomSchedule) {
+        // A random schedule makes one transaction today; it and the schedule are stored together.
         TTransaction t;
         Tdm::FillTransactionFromSchedule(s, t);
-        if (s.Hold && !random && (!s.EndDate.isValid() || s.Date <= s.EndDate)) {
-            const QDate next = Tdm::GetNextScheduleDate(s.Date, s.ScheduleType);
-            if (!next.isValid()) {
-                // A kind without a next date makes nothing; the schedule itself is kept.
-                if (s.Id > 0)
-                    FDm.UpdateScheduleInDB(s);
-                else
-                    FDm.AddScheduleToDB(s);
-                ChangeViewForSchedule(s);
-                return;
-            }
-            t.Date = s.Date;
-            s.Date = next;
-        }
         const int tid = FDm.StoreScheduleWithTransaction(s, t);
         ChangeViewForSchedule(s);
         ShowStoredTransaction(*this, FDm, tid, t.Date);
@@ -118,11 +127,11 @@ void TfmMain::EditSchedule(TMemoryTable* Dataset, bool isNew, const TBaseTransac
     else
         FDm.AddScheduleToDB(s);
     ChangeViewForSchedule(s);
-    const int tid = ApproveDueTransactions(s.Id);
+    const int tid = s.Hold ? ConfirmHeldOccurrence(s) : ApproveDueTransactions(s.Id);
     if (tid > 0) {
         TTransaction t;
         FDm.GetTransactionData(tid, t);
-        MarkDirty(refresh::Recurring | refresh::ScheduleTotals, false);
+        ChangeViewForSchedule(s);
         ShowStoredTransaction(*this, FDm, tid, t.Date);
     }
 }
@@ -138,22 +147,23 @@ void TfmMain::ProcessCurrentSchedule(TMemoryTable& Dataset, const QDate& date) {
         s.Date = FDm.Today();
     if (date.isValid())
         s.Date = date;
-    if (s.Hold || random) {
+    if (random) {
         TTransaction t;
         Tdm::FillTransactionFromSchedule(s, t);
-        if (!random) {
-            // A held schedule makes its occurrence once its day has come, never after its end.
-            if (!s.Date.isValid() || FDm.Today() < s.Date || (s.EndDate.isValid() && s.Date > s.EndDate))
-                return;
-            const QDate next = Tdm::GetNextScheduleDate(s.Date, s.ScheduleType);
-            if (!next.isValid())
-                return;
-            t.Date = s.Date;
-            s.Date = next;
-        }
         const int tid = FDm.StoreScheduleWithTransaction(s, t);
         ChangeViewForSchedule(s);
         ShowStoredTransaction(*this, FDm, tid, t.Date);
+        return;
+    }
+    if (s.Hold) {
+        // A date given by "Process Today" counts only once the occurrence is confirmed.
+        const int tid = ConfirmHeldOccurrence(s);
+        if (tid > 0) {
+            TTransaction t;
+            FDm.GetTransactionData(tid, t);
+            ChangeViewForSchedule(s);
+            ShowStoredTransaction(*this, FDm, tid, t.Date);
+        }
         return;
     }
     // A date given by "Process Today" is stored as the next date first.
