@@ -421,3 +421,117 @@ TEST_F(RecurringTest, FirstActivationShowsNothingWhenNothingIsDue) {
 }
 
 } // namespace
+
+namespace {
+
+// The schedule dialog on its own: what it opens with and how its buttons behave.
+TEST_F(RecurringTest, TheScheduleDialogOpensAndSavesAsItShould) {
+    struct Case {
+        const char* name;
+        int code;
+        int type;
+        QDate start, end;
+        QString kind;       // selected when the dialog opens
+        bool processButton; // enabled when it opens
+    };
+    const QDate today = Today();
+    const Case cases[] = {
+        {"made from a transaction", kRandom, ttExpense, today, QDate(), QStringLiteral("Random"), true},
+        {"code outside the table", 99, ttExpense, today, QDate(), QStringLiteral("Monthly"), true},
+        {"starts tomorrow", kMonthly, ttExpense, today.addDays(1), QDate(), QStringLiteral("Monthly"), false},
+        {"ends before it starts", kMonthly, ttExpense, today, today.addDays(-1), QStringLiteral("Monthly"), false},
+        {"a refund", kMonthly, ttRefund, today, QDate(), QStringLiteral("Monthly"), true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        TSchedule s;
+        s.Date = c.start;
+        s.EndDate = c.end;
+        s.ScheduleType = c.code;
+        s.TransactionType = c.type;
+        (c.type == ttExpense ? s.AmountOut : s.AmountIn) = 12;
+        WhenModal(QStringLiteral("TfmSchedule"), [&c](QWidget* w) {
+            auto* dlg = qobject_cast<TfmSchedule*>(w);
+            EXPECT_EQ(dlg->cbScheduleType->currentText(), c.kind);
+            EXPECT_EQ(dlg->ckEndDate->isChecked(), c.end.isValid());
+            EXPECT_EQ(dlg->btSaveAndProcess->isEnabled(), c.processButton);
+            EXPECT_EQ(dlg->btSaveAndProcess->isDefault(), c.processButton);
+            EXPECT_EQ(dlg->btSave->isDefault(), !c.processButton);
+            EXPECT_TRUE(dlg->rbOutFlow->isChecked() || c.type == ttIncome);
+            EXPECT_EQ(dlg->edAmount->Value(), 12);
+            QTest::mouseClick(dlg->btSave, Qt::LeftButton);
+        });
+        EXPECT_EQ(TfmSchedule::EditSchedule(*dm, s, window.get(), window.get()), TfmSchedule::resSave);
+        // Saved as an expense (a refund too) with the amount as outflow; the end date as it was.
+        EXPECT_EQ(s.TransactionType, ttExpense);
+        EXPECT_EQ(s.AmountOut, 12);
+        EXPECT_EQ(s.AmountIn, 0);
+        EXPECT_EQ(s.EndDate, c.end);
+    }
+    // "Today" brings a start date of tomorrow back and enables "Save && Process" again.
+    TSchedule s;
+    s.Date = today.addDays(1);
+    s.ScheduleType = kMonthly;
+    s.AmountOut = 1;
+    WhenModal(QStringLiteral("TfmSchedule"), [](QWidget* w) {
+        auto* dlg = qobject_cast<TfmSchedule*>(w);
+        EXPECT_FALSE(dlg->btSaveAndProcess->isEnabled());
+        QTest::mouseClick(dlg->btToday, Qt::LeftButton);
+        EXPECT_TRUE(dlg->btSaveAndProcess->isEnabled());
+        QTest::mouseClick(dlg->btSaveAndProcess, Qt::LeftButton);
+    });
+    EXPECT_EQ(TfmSchedule::EditSchedule(*dm, s, window.get(), window.get()), TfmSchedule::resSaveAndProcess);
+    EXPECT_EQ(s.Date, today);
+    // A zero amount is saved only after Yes; No keeps the dialog open.
+    TSchedule zero;
+    zero.ScheduleType = kMonthly;
+    prompt.QueueAnswer(idbutton::NO);
+    prompt.QueueAnswer(idbutton::YES);
+    WhenModal(QStringLiteral("TfmSchedule"), [](QWidget* w) {
+        auto* dlg = qobject_cast<TfmSchedule*>(w);
+        QTest::mouseClick(dlg->btSave, Qt::LeftButton);
+        EXPECT_TRUE(dlg->isVisible());
+        QTest::mouseClick(dlg->btSave, Qt::LeftButton);
+    });
+    EXPECT_EQ(TfmSchedule::EditSchedule(*dm, zero, window.get(), window.get()), TfmSchedule::resSave);
+    EXPECT_EQ(prompt.messages.last(), QStringLiteral("The recurring amount was not set. Continue?"));
+}
+
+TEST_F(RecurringTest, ProcessingARandomScheduleStoresTodaysTransaction) {
+    const int atid = StoreSchedule(Today().addDays(-40), kRandom, 15);
+    SelectSchedule(atid);
+    QTest::mouseClick(tab()->tbSchedule->widgetForAction(tab()->btProcess), Qt::LeftButton);
+    EXPECT_EQ(Count(QStringLiteral("SELECT count(*) FROM transactions WHERE tdate = '%1' AND atid = %2")
+                        .arg(Today().toString(Qt::ISODate))
+                        .arg(atid)),
+              1);
+    EXPECT_EQ(window->ActiveTab(), TfmMain::tabTransactions);
+}
+
+TEST_F(RecurringTest, UntickingEveryRowStoresNothing) {
+    const int atid = StoreSchedule(Today().addDays(-2), kDaily, 10);
+    WhenModal(QStringLiteral("TfmApproveTransactions"), [](QWidget* w) {
+        auto* dlg = qobject_cast<TfmApproveTransactions*>(w);
+        EXPECT_TRUE(dlg->ckSelectAll->isChecked());
+        QTest::mouseClick(dlg->ckSelectAll, Qt::LeftButton);
+        QTest::mouseClick(dlg->btProceed, Qt::LeftButton);
+    });
+    EXPECT_EQ(window->ApproveDueTransactions(atid), 0);
+    EXPECT_EQ(TransactionCount(), 0);
+    EXPECT_EQ(NextDate(atid), Today().addDays(-2));
+}
+
+TEST_F(RecurringTest, TheScheduleSortIsKeptAcrossRuns) {
+    StoreSchedule(Today().addDays(3), kMonthly, 20);
+    const int other = StoreSchedule(Today().addDays(2), kMonthly, 35.5);
+    window->SetActiveTab(TfmMain::tabRecurring);
+    scheduleGrid()->SortBy({{QStringLiteral("tnext"), false}});
+    CloseWindow();
+    dm->SortMemoryDatasetRecurring(QString(), false);
+    dm->RefreshRecurring();
+    OpenWindow();
+    EXPECT_EQ(dm->tmSchedule()->SortField(), QStringLiteral("tnext"));
+    EXPECT_EQ(dm->tmSchedule()->Value(0, QStringLiteral("atid")).toLongLong(), other);
+}
+
+} // namespace
