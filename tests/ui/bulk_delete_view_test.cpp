@@ -250,3 +250,29 @@ TEST_F(TransactionViewTest, APrintHandlerShowsPrintAndGetsTheFilteredRows) {
 }
 
 } // namespace
+
+namespace {
+
+// A double-click on a year-to-date figure opens the year, on a figure of the month the month.
+TEST_F(TransactionViewTest, DoubleClickOnAFigureOpensItsRange) {
+    TDataGrid* grid = window->CategoriesTab()->grCategories;
+    const QDate jan1(Today().year(), 1, 1);
+    for (const auto& [field, from] :
+         {std::pair{QStringLiteral("outflowYTD"), jan1}, std::pair{QStringLiteral("outflow"), month}}) {
+        SCOPED_TRACE(field.toStdString());
+        ASSERT_TRUE(dm->quCategories()->Locate(QStringLiteral("catid"), food));
+        const int row = dm->quCategories()->CurrentRow();
+        const QRect cell = grid->visualRect(grid->model()->index(row, grid->ColumnOfField(field)));
+        ASSERT_TRUE(cell.isValid());
+        QString title;
+        WhenModal(QStringLiteral("TfmTransactionView"), [&title](QWidget* w) {
+            title = w->windowTitle();
+            QTest::mouseClick(qobject_cast<TfmTransactionView*>(w)->btClose, Qt::LeftButton);
+        });
+        QTest::mouseDClick(grid->viewport(), Qt::LeftButton, {}, cell.center());
+        EXPECT_TRUE(title.startsWith(QStringLiteral("Food ") + display::ShortDate(from) + QStringLiteral(" - ")))
+            << title.toStdString();
+    }
+}
+
+} // namespace
