@@ -441,6 +441,10 @@ TEST_F(FirstUseTest, TabLeavesADateFieldInOneStep) {
     // The transaction dialog's date field does the same.
     bool tabbed = false;
     WhenModal(QStringLiteral("TfmTransaction"), [&tabbed](QWidget* dialog) {
+        // The focus moves only within the active window, and on a loaded machine the offscreen
+        // platform may not have activated the new dialog yet.
+        dialog->activateWindow();
+        EXPECT_TRUE(QTest::qWaitForWindowActive(dialog));
         auto* edit = Child<QDateEdit>(dialog, QStringLiteral("edDate"));
         edit->setFocus(Qt::TabFocusReason);
         QTest::keyClick(edit, Qt::Key_Tab);

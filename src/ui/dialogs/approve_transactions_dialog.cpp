@@ -184,14 +184,18 @@ int TfmApproveTransactions::ShowForApprove(Tdm& dm, const TProcessScheduleProc& 
         defaultHost = std::make_unique<TDefaultDialogHost>(dm, parent);
         host = defaultHost.get();
     }
+    // The due occurrences first: when there are none, no window is made.
+    std::vector<std::unique_ptr<TTransaction>> due;
+    DMProc([&due](std::unique_ptr<TTransaction> t) { due.push_back(std::move(t)); }, atid);
+    if (due.empty())
+        return 0;
     auto dlg = std::make_unique<TfmApproveTransactions>(dm, *host, parent);
     dlg->lvApprove->setUpdatesEnabled(false);
-    DMProc([&dlg](std::unique_ptr<TTransaction> t) { dlg->AddRow(std::move(t)); }, atid);
+    for (auto& t : due)
+        dlg->AddRow(std::move(t));
     dlg->SortRows();
     dlg->lvApprove->setUpdatesEnabled(true);
     dlg->ckSelectAll->setChecked(true);
-    if (dlg->RowCount() == 0)
-        return 0;
     if (dlg->lvApprove->topLevelItemCount() > 0)
         dlg->lvApprove->setCurrentItem(dlg->lvApprove->topLevelItem(0));
     if (dlg->exec() != QDialog::Accepted)
