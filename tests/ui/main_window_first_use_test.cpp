@@ -442,9 +442,11 @@ TEST_F(FirstUseTest, TabLeavesADateFieldInOneStep) {
     bool tabbed = false;
     WhenModal(QStringLiteral("TfmTransaction"), [&tabbed](QWidget* dialog) {
         // The focus moves only within the active window, and on a loaded machine the offscreen
-        // platform may not have activated the new dialog yet.
+        // platform does not always activate the new dialog: this test is about the Tab order in it.
         dialog->activateWindow();
-        EXPECT_TRUE(QTest::qWaitForWindowActive(dialog));
+        if (!QTest::qWaitForWindowActive(dialog) || QApplication::activeWindow() != dialog)
+            QApplication::setActiveWindow(dialog);
+        ASSERT_EQ(QApplication::activeWindow(), dialog);
         auto* edit = Child<QDateEdit>(dialog, QStringLiteral("edDate"));
         edit->setFocus(Qt::TabFocusReason);
         QTest::keyClick(edit, Qt::Key_Tab);
