@@ -2,8 +2,9 @@
 #include "cli/cli_table.h"
 
 #include "app/money.h"
-#include "app/version.h"
 #include "app/user_prompt.h"
+#include "app/version.h"
+#include "cli/cli_parse.h"
 #include "domain/data_module.h"
 #include "domain/display_format.h"
 
@@ -14,68 +15,36 @@
 
 namespace {
 
-const QStringList kFlags = {QStringLiteral("csv"),  QStringLiteral("hold"),    QStringLiteral("twelve-months"),
-                            QStringLiteral("yes"),  QStringLiteral("summary"), QStringLiteral("dry-run"),
-                            QStringLiteral("help"), QStringLiteral("version"), QStringLiteral("skip-unreadable"),
+const QStringList kFlags = {QStringLiteral("csv"),       QStringLiteral("hold"),    QStringLiteral("twelve-months"),
+                            QStringLiteral("yes"),       QStringLiteral("summary"), QStringLiteral("dry-run"),
+                            QStringLiteral("help"),      QStringLiteral("version"), QStringLiteral("skip-unreadable"),
+                            QStringLiteral("no-backup"), QStringLiteral("no-hold"), QStringLiteral("no-end"),
                             QStringLiteral("all")};
 
+} // namespace
+
+namespace cli {
+
 // Schedule kinds in the order of the schedule type list.
-const QStringList kKinds = {
-    QStringLiteral("random"),
-    QStringLiteral("daily"),
-    QStringLiteral("weekly"),
-    QStringLiteral("bi-weekly"),
-    QStringLiteral("semi-monthly"),
-    QStringLiteral("every-three-weeks"),
-    QStringLiteral("every-four-weeks"),
-    QStringLiteral("monthly"),
-    QStringLiteral("every-five-weeks"),
-    QStringLiteral("every-six-weeks"),
-    QStringLiteral("yearly"),
-    QStringLiteral("every-two-months"),
-    QStringLiteral("every-three-months"),
-    QStringLiteral("every-four-months"),
-    QStringLiteral("every-half-year"),
-};
-
-const QString kUsage = QStringLiteral(
-    "usage: quillfen-cli [--budget FILE] [--password-file F] COMMAND [OPTIONS]\n"
-    "       quillfen-cli --help | -h | --version\n"
-    "commands:\n"
-    "  add-category --name N --type expense|income [--group G]\n"
-    "  add --date YYYY-MM-DD --type expense|income|refund --amount A [--category NAME] [--notes T]\n"
-    "  add-schedule --next YYYY-MM-DD [--end YYYY-MM-DD] --kind KIND --type expense|income|refund --amount A\n"
-    "               [--category NAME] [--notes T] [--hold]\n"
-    "  list --month YYYY-MM | --from YYYY-MM-DD --to YYYY-MM-DD\n"
-    "  summary --month YYYY-MM [--twelve-months]\n"
-    "  totals --month YYYY-MM\n"
-    "  due\n"
-    "  process-due --yes\n"
-    "  export-csv --month YYYY-MM --out FILE [--summary]\n"
-    "  import FILE [--date-order mdy|dmy] [--csv-separator C] [--csv-header ROW|none] [--dry-run]\n"
-    "         [--csv-map date=0,payee=1,memo=2,amount=3,debit=4,credit=5,reference=6,category=7,checknum=8,\n"
-    "                    debitcredit=9] [--skip-unreadable]\n"
-    "         columns and ROW (the record holding the column names) count from 0; debitcredit is a column\n"
-    "         saying debit or credit (DR/CR) for amounts written without sign. A row whose date or amount\n"
-    "         cannot be read stops the import (nothing is stored) unless --skip-unreadable leaves it out.\n"
-    "  set-password --new-password-file F   (an empty file F removes the password)\n"
-    "  backup                               (prints the name of the copy)\n"
-    "  compact\n"
-    "  report transactions|categories|categories-12-months|categories-by-color|summary --month YYYY-MM\n"
-    "         --out FILE.pdf|.html|.odt [--paper letter|a4]\n"
-    "  chart totals|expenses|category --month YYYY-MM [--category NAME] --out FILE.png|.svg\n"
-    "        [--period month|year|12-months] [--by categories|groups] [--all] [--size WxH]\n"
-    "listing commands take --csv; schedule kinds: ");
-
-// The first line of a password file (a trailing line break is not part of the password).
-QString ReadPasswordFile(const QString& name) {
-    QFile f(name);
-    if (!f.open(QIODevice::ReadOnly))
-        throw TCliError(QStringLiteral("cannot read the password file %1: %2").arg(name, f.errorString()));
-    QString password = QString::fromUtf8(f.readAll());
-    while (password.endsWith(u'\n') || password.endsWith(u'\r'))
-        password.chop(1);
-    return password;
+const QStringList& ScheduleKinds() {
+    static const QStringList kinds = {
+        QStringLiteral("random"),
+        QStringLiteral("daily"),
+        QStringLiteral("weekly"),
+        QStringLiteral("bi-weekly"),
+        QStringLiteral("semi-monthly"),
+        QStringLiteral("every-three-weeks"),
+        QStringLiteral("every-four-weeks"),
+        QStringLiteral("monthly"),
+        QStringLiteral("every-five-weeks"),
+        QStringLiteral("every-six-weeks"),
+        QStringLiteral("yearly"),
+        QStringLiteral("every-two-months"),
+        QStringLiteral("every-three-months"),
+        QStringLiteral("every-four-months"),
+        QStringLiteral("every-half-year"),
+    };
+    return kinds;
 }
 
 QDate ParseDate(const QString& text, const QString& option) {
@@ -106,6 +75,10 @@ int ParseType(const QString& text, bool allowRefund) {
                         .arg(text, allowRefund ? QStringLiteral("|refund") : QString()));
 }
 
+} // namespace cli
+
+namespace {
+
 // A stored date as the period table reads it: the first ten characters as an ISO date, nothing when
 // they are none.
 QDate StoredDate(const QString& text) {
@@ -126,6 +99,51 @@ QDate StoredDate(const QString& text) {
     return QDate::fromString(text.left(10), Qt::ISODate);
 }
 
+const QString kUsage = QStringLiteral(
+    "usage: quillfen-cli [--budget FILE] [--password-file F] COMMAND [OPTIONS]\n"
+    "       quillfen-cli --help | -h | --version\n"
+    "commands:\n"
+    "  add-category --name N --type expense|income [--group G]\n"
+    "  add --date YYYY-MM-DD --type expense|income|refund --amount A [--category NAME] [--notes T]\n"
+    "  add-schedule --next YYYY-MM-DD [--end YYYY-MM-DD] --kind KIND --type expense|income|refund --amount A\n"
+    "               [--category NAME] [--notes T] [--hold]\n"
+    "  list --month YYYY-MM | --from YYYY-MM-DD --to YYYY-MM-DD\n"
+    "  summary --month YYYY-MM [--twelve-months]\n"
+    "  totals --month YYYY-MM\n"
+    "  due\n"
+    "  process-due --yes\n"
+    "  export-csv --month YYYY-MM --out FILE [--summary]\n"
+    "  import FILE [--date-order mdy|dmy] [--csv-separator C] [--csv-header ROW|none] [--dry-run]\n"
+    "         [--csv-map date=0,payee=1,memo=2,amount=3,debit=4,credit=5,reference=6,category=7,checknum=8,\n"
+    "                    debitcredit=9] [--skip-unreadable]\n"
+    "         columns and ROW (the record holding the column names) count from 0; debitcredit is a column\n"
+    "         saying debit or credit (DR/CR) for amounts written without sign. A row whose date or amount\n"
+    "         cannot be read stops the import (nothing is stored) unless --skip-unreadable leaves it out.\n"
+    "  set-password --new-password-file F   (an empty file F removes the password)\n"
+    "  backup                               (prints the name of the copy)\n"
+    "  compact\n"
+    "  report transactions|categories|categories-12-months|categories-by-color|summary --month YYYY-MM\n"
+    "         --out FILE.pdf|.html|.odt [--paper letter|a4]\n"
+    "  chart totals|expenses|category --month YYYY-MM [--category NAME] --out FILE.png|.svg\n"
+    "        [--period month|year|12-months] [--by categories|groups] [--all] [--size WxH]\n"
+    "%SCHEDULE%"
+    "listing commands take --csv; schedule kinds: ");
+
+QString Usage() {
+    return QString(kUsage).replace(QStringLiteral("%SCHEDULE%"), TCliApp::ScheduleUsage());
+}
+
+// The first line of a password file (a trailing line break is not part of the password).
+QString ReadPasswordFile(const QString& name) {
+    QFile f(name);
+    if (!f.open(QIODevice::ReadOnly))
+        throw TCliError(QStringLiteral("cannot read the password file %1: %2").arg(name, f.errorString()));
+    QString password = QString::fromUtf8(f.readAll());
+    while (password.endsWith(u'\n') || password.endsWith(u'\r'))
+        password.chop(1);
+    return password;
+}
+
 QString CellText(const TMemoryTable& t, int row, int field) {
     const QVariant v = t.Value(row, field);
     if (v.isNull())
@@ -144,6 +162,10 @@ QString CellText(const TMemoryTable& t, int row, int field) {
 
 } // namespace
 
+using cli::ParseAmount;
+using cli::ParseDate;
+using cli::ParseType;
+
 TCliApp::TCliApp() = default;
 TCliApp::~TCliApp() = default;
 
@@ -157,11 +179,11 @@ int TCliApp::Run(const QStringList& arguments) {
             return 0;
         }
         if (Flag(QStringLiteral("help")) || FCommand == u"help") {
-            QTextStream(stdout) << kUsage << kKinds.join(u' ') << Qt::endl;
+            QTextStream(stdout) << Usage() << cli::ScheduleKinds().join(u' ') << Qt::endl;
             return 0;
         }
         if (FCommand.isEmpty()) {
-            err << kUsage << kKinds.join(u' ') << Qt::endl;
+            err << Usage() << cli::ScheduleKinds().join(u' ') << Qt::endl;
             return 1;
         }
         return Execute();
@@ -268,12 +290,21 @@ TBudgetFile* TCliApp::BudgetFileEntry(const QString& path) {
 int TCliApp::Execute() {
     using Handler = void (TCliApp::*)();
     static const QMap<QString, Handler> handlers = {
-        {QStringLiteral("add-category"), &TCliApp::AddCategory}, {QStringLiteral("add"), &TCliApp::AddTransaction},
-        {QStringLiteral("add-schedule"), &TCliApp::AddSchedule}, {QStringLiteral("list"), &TCliApp::List},
-        {QStringLiteral("summary"), &TCliApp::Summary},          {QStringLiteral("totals"), &TCliApp::Totals},
-        {QStringLiteral("export-csv"), &TCliApp::ExportCsv},     {QStringLiteral("import"), &TCliApp::Import},
-        {QStringLiteral("set-password"), &TCliApp::SetPassword}, {QStringLiteral("backup"), &TCliApp::Backup},
+        {QStringLiteral("add-category"), &TCliApp::AddCategory},
+        {QStringLiteral("add"), &TCliApp::AddTransaction},
+        {QStringLiteral("add-schedule"), &TCliApp::AddSchedule},
+        {QStringLiteral("list"), &TCliApp::List},
+        {QStringLiteral("summary"), &TCliApp::Summary},
+        {QStringLiteral("totals"), &TCliApp::Totals},
+        {QStringLiteral("export-csv"), &TCliApp::ExportCsv},
+        {QStringLiteral("import"), &TCliApp::Import},
+        {QStringLiteral("set-password"), &TCliApp::SetPassword},
+        {QStringLiteral("backup"), &TCliApp::Backup},
         {QStringLiteral("compact"), &TCliApp::Compact},
+        {QStringLiteral("list-schedules"), &TCliApp::ListSchedules},
+        {QStringLiteral("edit-schedule"), &TCliApp::EditSchedule},
+        {QStringLiteral("delete-schedule"), &TCliApp::DeleteSchedule},
+        {QStringLiteral("delete"), &TCliApp::BulkDelete},
     };
     const bool due = FCommand == u"due" || FCommand == u"process-due";
     const bool draws = CommandDraws(FCommand);
@@ -283,6 +314,8 @@ int TCliApp::Execute() {
         CheckImportArguments();
     else if (CommandDraws(FCommand))
         CheckDrawArguments();
+    else if (CheckScheduleArguments())
+        ;
     else if (!FArguments.isEmpty())
         throw TCliError(QStringLiteral("unexpected argument \"%1\"").arg(FArguments.first()));
     CheckFileCommandArguments();
@@ -345,9 +378,9 @@ void TCliApp::AddSchedule() {
     if (FOptions.contains(QStringLiteral("end")))
         s.EndDate = ParseDate(Option(QStringLiteral("end")), QStringLiteral("end"));
     const QString kind = Option(QStringLiteral("kind"), true);
-    const int index = kKinds.indexOf(kind);
+    const int index = cli::ScheduleKinds().indexOf(kind);
     if (index < 0)
-        throw TCliError(QStringLiteral("bad kind \"%1\" (one of: %2)").arg(kind, kKinds.join(u' ')));
+        throw TCliError(QStringLiteral("bad kind \"%1\" (one of: %2)").arg(kind, cli::ScheduleKinds().join(u' ')));
     s.ScheduleType = index == 0 ? 6 : Tdm::GetScheduleIdByIndex(index);
     s.TransactionType = ParseType(Option(QStringLiteral("type"), true), true);
     const double amount = ParseAmount(Option(QStringLiteral("amount"), true));

@@ -30,6 +30,8 @@ public:
     // Whether a command draws (reports and charts), so that the program needs the GUI's font and
     // painting machinery, offscreen when there is no display (cli_reports.cpp).
     static bool CommandDraws(const QString& command);
+    // The usage lines of the commands of cli_schedule.cpp.
+    static QString ScheduleUsage();
 
 private:
     void Parse(const QStringList& arguments);
@@ -41,6 +43,15 @@ private:
     void AddCategory();
     void AddTransaction();
     void AddSchedule();
+    // Commands on schedules and on a range of transactions (cli_schedule.cpp).
+    void ListSchedules();
+    void EditSchedule();
+    void DeleteSchedule();
+    void BulkDelete();
+    // Checks the words after edit-schedule and delete-schedule (the schedule's key) and what delete
+    // needs; false for the other commands.
+    bool CheckScheduleArguments();
+    int ScheduleKey() const;
     void List();
     void Summary();
     void Totals();

@@ -282,7 +282,14 @@ public:
     // Stores approved proposals in list order, all in one commit (or in the caller's SQL
     // transaction), moving each schedule's next date past them; returns how many were stored. All or
     // none: an amount outside the range or an engine error stores nothing and propagates.
-    int AddScheduledTransactions(const std::vector<TTransaction*>& list);
+    // occurrences (when not empty, one per transaction) are the dates the schedules proposed: the
+    // next date moves on from those, so a proposal whose date the user changed before approving it
+    // neither comes again nor skips occurrences.
+    int AddScheduledTransactions(const std::vector<TTransaction*>& list, const std::vector<QDate>& occurrences = {});
+    // Stores schedule s (added when its Id is 0, else rewritten) and the transaction t made from it,
+    // as one commit (or in the caller's SQL transaction): both or, on an error, neither. t becomes the
+    // schedule's own (AutoId := s.Id, also for a schedule new here). Returns t's new key.
+    int StoreScheduleWithTransaction(TSchedule& s, TTransaction& t);
     // A stored tnext or tend as a date: NULL, unreadable text and the zero date are "no date".
     static QDate ScheduleDate(const QDate& stored);
     // The date schedule processing treats as today (the clock, unless a test or tool pinned one).

@@ -6,6 +6,7 @@
 #include "domain/display_format.h"
 
 #include <optional>
+#include <stdexcept>
 
 namespace {
 
@@ -434,9 +435,11 @@ int Tdm::AddScheduledTransaction(TTransaction& t) {
     return AddScheduledTransactions({&t}) > 0 ? t.Id : 0;
 }
 
-int Tdm::AddScheduledTransactions(const std::vector<TTransaction*>& list) {
+int Tdm::AddScheduledTransactions(const std::vector<TTransaction*>& list, const std::vector<QDate>& occurrences) {
     if (!CheckConnection() || list.empty())
         return 0;
+    if (!occurrences.empty() && occurrences.size() != list.size())
+        throw std::invalid_argument("AddScheduledTransactions: one occurrence date per transaction");
     std::optional<store::TransactionGuard> guard;
     if (!dbConnection->InTransaction())
         guard.emplace(*dbConnection);
@@ -444,8 +447,9 @@ int Tdm::AddScheduledTransactions(const std::vector<TTransaction*>& list) {
     // The next date only moves forward, so a stale proposal never moves it back.
     store::Statement st = dbConnection->Prepare(
         QStringLiteral("UPDATE schedule SET tnext = :tnext WHERE atid = :atid AND tnext < :tnext"));
-    for (const TTransaction* t : list) {
-        const QDate next = GetNextScheduleDate(t->Date, t->AutoScheduleId);
+    for (size_t i = 0; i < list.size(); ++i) {
+        const TTransaction* t = list[i];
+        const QDate next = GetNextScheduleDate(occurrences.empty() ? t->Date : occurrences[i], t->AutoScheduleId);
         if (t->Id <= 0 || !next.isValid())
             continue;
         st.Reset();
@@ -457,6 +461,33 @@ int Tdm::AddScheduledTransactions(const std::vector<TTransaction*>& list) {
         guard->Commit();
     FDirty = true;
     return count;
+}
+
+int Tdm::StoreScheduleWithTransaction(TSchedule& s, TTransaction& t) {
+    if (!CheckConnection())
+        return 0;
+    CheckAmountRange(s);
+    CheckAmountRange(t);
+    std::optional<store::TransactionGuard> guard;
+    if (!dbConnection->InTransaction())
+        guard.emplace(*dbConnection);
+    const int before = s.Id;
+    try {
+        if (s.Id > 0)
+            UpdateScheduleInDB(s);
+        else
+            AddScheduleToDB(s);
+        t.AutoId = s.Id;
+        AddTransactionToDB(t);
+        if (guard)
+            guard->Commit();
+    } catch (...) {
+        // Rolled back: the records must not claim keys the file does not hold.
+        s.Id = before;
+        t.Id = 0;
+        throw;
+    }
+    return t.Id;
 }
 
 QDate Tdm::ScheduleDate(const QDate& stored) {

@@ -3,6 +3,10 @@
 
 #include <sqlcipher/sqlite3.h>
 
+#include <csignal>
+#include <sys/wait.h>
+#include <unistd.h>
+
 using ScheduleTest = BudgetTest;
 
 namespace {
@@ -251,11 +255,11 @@ TEST_F(ScheduleTest, CatchUpReportsProgressAndStopsBetweenSchedulesWhenCancelled
 
 TEST_F(ScheduleTest, DueHeldSchedulesAreCounted) {
     const QDate today = dm->Today();
-    AddSchedule(today, QDate(), kWeekly, ttExpense, 0, 1, 0, true);              // due, held
-    AddSchedule(today.addDays(1), QDate(), kWeekly, ttExpense, 0, 1, 0, true);   // not yet due
-    AddSchedule(today, QDate(), kRandom, ttExpense, 0, 1, 0, true);              // random: never
-    AddSchedule(today, today.addDays(-1), kWeekly, ttExpense, 0, 1, 0, true);    // ran out
-    AddSchedule(today, QDate(), kWeekly, ttExpense, 0, 1, 0, false);             // not held
+    AddSchedule(today, QDate(), kWeekly, ttExpense, 0, 1, 0, true);            // due, held
+    AddSchedule(today.addDays(1), QDate(), kWeekly, ttExpense, 0, 1, 0, true); // not yet due
+    AddSchedule(today, QDate(), kRandom, ttExpense, 0, 1, 0, true);            // random: never
+    AddSchedule(today, today.addDays(-1), kWeekly, ttExpense, 0, 1, 0, true);  // ran out
+    AddSchedule(today, QDate(), kWeekly, ttExpense, 0, 1, 0, false);           // not held
     dm->RefreshRecurring();
     EXPECT_EQ(dm->getDueScheduleCount(), 1);
     Proposals p;
@@ -348,4 +352,120 @@ TEST_F(ScheduleTest, AnApprovalIsStoredInOneCommitAndAllOrNothing) {
     EXPECT_EQ(next(daily), today.addDays(1));
     for (const TTransaction* t : list)
         EXPECT_GT(t->Id, 0);
+}
+
+namespace {
+// Ends the process as a kill would: no clean-up, no commit, no rollback.
+void KillNow(sqlite3_context*, int, sqlite3_value**) {
+    raise(SIGKILL);
+}
+} // namespace
+
+// An approval killed after its first row was written leaves the file as it was: no transaction and
+// no moved next date. The approval runs in a child process that is killed from inside its write
+// transaction (right after the first insert); the next open rolls the interrupted write back.
+TEST_F(ScheduleTest, AnApprovalKilledHalfWayLeavesNothingStored) {
+    const QDate today = dm->Today();
+    const int weekly = AddSchedule(today.addDays(-21), QDate(), kWeekly, ttExpense, 0, 10);
+    const int daily = AddSchedule(today.addDays(-2), QDate(), kDaily, ttIncome, 1, 0);
+    const auto next = [&](int atid) {
+        return dm->GetOneDate(QStringLiteral("SELECT tnext FROM schedule WHERE atid = :a"), QString(), {{":a", atid}});
+    };
+    const pid_t child = fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+        // The child approves every proposal with a connection of its own, as the approval window does.
+        ScriptedTdmHost childHost;
+        Tdm other(&childHost, dir.filePath(QStringLiteral("child.ini")));
+        other.SetCurrentBudgetFile(
+            other.AppendBudgetFile(std::make_unique<TBudgetFile>(fileName, QStringLiteral("c"))));
+        other.LoadDatabase();
+        other.SetToday(today);
+        if (!other.CheckConnection())
+            _exit(3);
+        Proposals p;
+        other.TryProcessSchedule(p.Callback());
+        std::vector<TTransaction*> list;
+        std::vector<QDate> occurrences;
+        for (const auto& t : p.items) {
+            list.push_back(t.get());
+            occurrences.push_back(t->Date);
+        }
+        sqlite3_create_function(other.Connection().Handle(), "kill_now", 0, SQLITE_UTF8, nullptr, KillNow, nullptr,
+                                nullptr);
+        other.Connection().Execute(
+            QStringLiteral("CREATE TEMP TRIGGER kill_after_first AFTER INSERT ON main.transactions "
+                           "BEGIN SELECT kill_now(); END"));
+        other.AddScheduledTransactions(list, occurrences);
+        _exit(4); // not reached: the first insert ends the process
+    }
+    int status = 0;
+    ASSERT_EQ(waitpid(child, &status, 0), child);
+    ASSERT_TRUE(WIFSIGNALED(status)) << "exit code " << WEXITSTATUS(status);
+    EXPECT_EQ(WTERMSIG(status), SIGKILL);
+
+    // Opened again, as the next run does.
+    dm->DBConnectionClose();
+    dm->LoadDatabase();
+    ASSERT_TRUE(dm->CheckConnection());
+    EXPECT_EQ(dm->GetOne(QStringLiteral("PRAGMA integrity_check")).toString(), QStringLiteral("ok"));
+    EXPECT_EQ(dm->GetOne(QStringLiteral("SELECT count(*) FROM transactions")).toInt(), 0);
+    EXPECT_EQ(next(weekly), today.addDays(-21));
+    EXPECT_EQ(next(daily), today.addDays(-2));
+    // The same approval, not interrupted, stores all seven.
+    Proposals again;
+    ASSERT_EQ(dm->TryProcessSchedule(again.Callback()), 7);
+    std::vector<TTransaction*> list;
+    for (const auto& t : again.items)
+        list.push_back(t.get());
+    EXPECT_EQ(dm->AddScheduledTransactions(list), 7);
+    EXPECT_EQ(next(weekly), today.addDays(7));
+}
+
+// The schedule moves on from the day it proposed, not from a date the user gave the transaction.
+TEST_F(ScheduleTest, AnApprovedProposalWithAnEditedDateMovesTheScheduleFromItsOwnDay) {
+    const QDate today = dm->Today();
+    const int monthly = AddSchedule(today.addMonths(-1), QDate(), kMonthly, ttExpense, 0, 10);
+    Proposals p;
+    ASSERT_EQ(dm->TryProcessSchedule(p.Callback(), monthly), 2);
+    const QDate proposed = p.items[0]->Date;
+    p.items[0]->Date = today.addMonths(-3); // edited back before approving
+    EXPECT_EQ(dm->AddScheduledTransactions({p.items[0].get()}, {proposed}), 1);
+    EXPECT_EQ(
+        dm->GetOneDate(QStringLiteral("SELECT tnext FROM schedule WHERE atid = :a"), QString(), {{":a", monthly}}),
+        Tdm::GetNextScheduleDate(proposed, kMonthly));
+    Proposals after;
+    EXPECT_EQ(dm->TryProcessSchedule(after.Callback(), monthly), 1);
+    // One date per transaction, or none at all.
+    EXPECT_THROW(dm->AddScheduledTransactions({p.items[1].get(), p.items[0].get()}, {proposed}), std::invalid_argument);
+}
+
+// A held schedule's confirmed occurrence and its new next date are one write: both or neither.
+TEST_F(ScheduleTest, AScheduleAndItsTransactionAreStoredTogether) {
+    const QDate today = dm->Today();
+    TSchedule s;
+    s.Date = today;
+    s.ScheduleType = kMonthly;
+    s.TransactionType = ttExpense;
+    s.AmountOut = 5;
+    s.Hold = true;
+    TTransaction t;
+    Tdm::FillTransactionFromSchedule(s, t);
+    s.Date = Tdm::GetNextScheduleDate(today, kMonthly);
+    Exec(QStringLiteral("CREATE TRIGGER refuse BEFORE INSERT ON transactions BEGIN SELECT RAISE(ABORT, 'full'); END"));
+    EXPECT_THROW(dm->StoreScheduleWithTransaction(s, t), store::DbError);
+    EXPECT_EQ(s.Id, 0);
+    EXPECT_EQ(t.Id, 0);
+    EXPECT_EQ(dm->GetOne(QStringLiteral("SELECT count(*) FROM schedule")).toInt(), 0);
+
+    Exec(QStringLiteral("DROP TRIGGER refuse"));
+    const int tid = dm->StoreScheduleWithTransaction(s, t);
+    EXPECT_GT(tid, 0);
+    EXPECT_GT(s.Id, 0);
+    // The transaction belongs to the schedule that was new in the same write.
+    EXPECT_EQ(
+        dm->GetOne(QStringLiteral("SELECT atid FROM transactions WHERE tid = :t"), QString(), {{":t", tid}}).toInt(),
+        s.Id);
+    EXPECT_EQ(dm->GetOneDate(QStringLiteral("SELECT tnext FROM schedule WHERE atid = :a"), QString(), {{":a", s.Id}}),
+              Tdm::GetNextScheduleDate(today, kMonthly));
 }

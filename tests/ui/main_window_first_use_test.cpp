@@ -441,6 +441,12 @@ TEST_F(FirstUseTest, TabLeavesADateFieldInOneStep) {
     // The transaction dialog's date field does the same.
     bool tabbed = false;
     WhenModal(QStringLiteral("TfmTransaction"), [&tabbed](QWidget* dialog) {
+        // The focus moves only within the active window, and on a loaded machine the offscreen
+        // platform does not always activate the new dialog: this test is about the Tab order in it.
+        dialog->activateWindow();
+        if (!QTest::qWaitForWindowActive(dialog) || QApplication::activeWindow() != dialog)
+            QApplication::setActiveWindow(dialog);
+        ASSERT_EQ(QApplication::activeWindow(), dialog);
         auto* edit = Child<QDateEdit>(dialog, QStringLiteral("edDate"));
         edit->setFocus(Qt::TabFocusReason);
         QTest::keyClick(edit, Qt::Key_Tab);
@@ -595,36 +601,32 @@ TEST_F(FirstUseTest, TheListSaysWhichPeriodItHolds) {
     }
 }
 
-// ---- 11: commands that are not there yet --------------------------------------------------------------
+// ---- 11: commands that lead to other windows -----------------------------------------------------------
 
-TEST_F(FirstUseTest, CategoryCommandsWithoutTheirWindowsAreDisabledAndTheReportsAreOffered) {
+// The transaction view and the printed reports are built: every command of the categories tab that
+// leads to them is offered.
+TEST_F(FirstUseTest, CategoryCommandsOpenTheirWindows) {
     QuickAdd(1, Today(), QStringLiteral("Food"), QStringLiteral("7"), QStringLiteral("x"));
     ClickTab(TfmMain::tabCategories);
     TCategoriesTab* tab = window->CategoriesTab();
-    const QStringList withoutWindow = {QStringLiteral("Month"), QStringLiteral("Year"), QStringLiteral("12 Months"),
-                                       QStringLiteral("Show all for this month"),
-                                       QStringLiteral("Show all for this year")};
+    const QStringList view = {QStringLiteral("Month"), QStringLiteral("Year"), QStringLiteral("12 Months"),
+                              QStringLiteral("Show all for this month"), QStringLiteral("Show all for this year")};
     const QStringList reports = {QStringLiteral("Summary by Group"), QStringLiteral("Summary by Color"),
                                  QStringLiteral("Summary")};
-    QStringList enabled;
-    QStringList disabledReports;
+    QStringList disabled;
     QStringList seen;
     for (QAction* a : tab->findChildren<QAction*>()) {
         const QString text = a->iconText();
-        if (withoutWindow.contains(text)) {
-            seen << text;
-            if (a->isEnabled())
-                enabled << text;
-        } else if (reports.contains(text)) {
-            seen << text;
-            if (!a->isEnabled())
-                disabledReports << text;
-        }
+        if (!view.contains(text) && !reports.contains(text))
+            continue;
+        seen << text;
+        if (!a->isEnabled())
+            disabled << text;
     }
     seen.removeDuplicates();
+    disabled.removeDuplicates();
     EXPECT_EQ(seen.size(), 8) << seen.join(QStringLiteral(" | ")).toStdString();
-    EXPECT_TRUE(enabled.isEmpty()) << enabled.join(QStringLiteral(" | ")).toStdString();
-    EXPECT_TRUE(disabledReports.isEmpty()) << disabledReports.join(QStringLiteral(" | ")).toStdString();
+    EXPECT_TRUE(disabled.isEmpty()) << disabled.join(QStringLiteral(" | ")).toStdString();
     auto* print = tab->findChild<QToolButton*>(QStringLiteral("btPrintCategories"));
     ASSERT_NE(print, nullptr);
     EXPECT_TRUE(print->isEnabled());

@@ -120,6 +120,7 @@ TfmMain::TfmMain(Tdm& dm, QWidget* parent) : QMainWindow(parent), FDm(dm) {
     connect(paSideBar, &TSideBar::helpPanelClosed, this,
             [this] { Storage().WriteInteger(kStoragePath + QStringLiteral("HideHelpPanel"), 1); });
     connect(pcMain, &QTabWidget::currentChanged, this, &TfmMain::pcMainChange);
+    connect(paSideBar->tsAddSchedule, &TAddSchedulePage::addRecurringRequested, tsSchedule->btNew, &QAction::trigger);
     connect(tsAllTransactions->btWholeMonth, &QToolButton::clicked, this, &TfmMain::ShowWholeMonth);
     connect(QuickEntry(), &TQuickEntryPanel::categoryChosen, this, [this] {
         if (ActiveTab() == tabTransactions)
@@ -155,8 +156,7 @@ QDate TfmMain::CalendarDate() const {
 
 void TfmMain::CreateTabs() {
     tsAllTransactions = new TTransactionsTab(*this, FDm, pcMain);
-    tsSchedule = new QWidget(pcMain);
-    tsSchedule->setObjectName(QStringLiteral("tsSchedule"));
+    tsSchedule = new TRecurringTab(*this, FDm, pcMain);
     tsTransactionsByCategory = new TCategoriesTab(FDm, *this, pcMain);
     tsTransactionsByCategory->setObjectName(QStringLiteral("tsTransactionsByCategory"));
     tsTotal = CreateOverviewTab();
@@ -367,8 +367,17 @@ void TfmMain::showEvent(QShowEvent* event) {
 }
 
 void TfmMain::FirstActivation() {
-    // Due recurring transactions are offered by the recurring tab's approval window, which comes with
-    // that tab; until then nothing is proposed here.
+    // Due recurring transactions are offered once per run, before anything else is asked.
+    if (FDm.CheckConnection()) {
+        RunCommand([this] {
+            const int tid = ApproveDueTransactions(0);
+            if (tid > 0) {
+                MarkDirty(refresh::All, true);
+                if (FDm.tmTransactions()->Locate(QStringLiteral("tid"), tid))
+                    grTransactions()->FollowModelRow(FDm.tmTransactions()->CurrentRow());
+            }
+        });
+    }
     FDm.RestoreLastTransactionId([this](QDate date) { DateUpdateCallback(date); });
     CheckEmptyCategories();
     if (FDm.LaunchCounter() > 10)
@@ -422,11 +431,6 @@ void TfmMain::RefreshDirty(bool force) {
         RefreshOverview();
         FDirty &= ~refresh::Overview;
     }
-}
-
-void TfmMain::RefreshRecurringView() {
-    if (FDm.CheckConnection())
-        FDm.RefreshRecurring(0);
 }
 
 void TfmMain::RefreshCategoriesView() {
@@ -635,7 +639,7 @@ void TfmMain::FocusSearchBox() {
         box = tsAllTransactions->edSearchTransactions;
         break;
     case tabRecurring:
-        box = tsSchedule->findChild<TSearchBox*>();
+        box = tsSchedule->edSearchSchedule;
         break;
     case tabCategories:
         box = tsTransactionsByCategory->findChild<TSearchBox*>();

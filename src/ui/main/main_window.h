@@ -2,8 +2,10 @@
 
 #include "domain/business_model.h"
 #include "report/budget_reports.h"
+#include "ui/dialogs/transaction_view_dialog.h"
 #include "ui/main/categories_tab.h"
 #include "ui/main/quick_entry_panel.h"
+#include "ui/main/recurring_tab.h"
 #include "ui/main/transactions_tab.h"
 
 #include <QDate>
@@ -32,7 +34,12 @@ class Tdm;
 // left, the four tabs on the right, the main menu. Its tabs and sidebar are widgets of their own that
 // call the public operations below; the window keeps the shown period, the refresh flags and the
 // settings, and never touches the database itself.
-class TfmMain : public QMainWindow, public ICategoriesTabHost, public IQuickEntryHost, public ITransactionsTabHost {
+class TfmMain : public QMainWindow,
+                public ICategoriesTabHost,
+                public IQuickEntryHost,
+                public ITransactionsTabHost,
+                public IRecurringTabHost,
+                public ITransactionViewHost {
     Q_OBJECT
 public:
     enum Tab : int { tabTransactions = 0, tabRecurring = 1, tabCategories = 2, tabOverview = 3 };
@@ -84,9 +91,7 @@ public:
     // ---- what the categories tab asks of the window --------------------------------------------------
     bool IsCategoriesTabActive() const override { return ActiveTab() == tabCategories; }
     void ShowCategoryTransactionView(int catid, int range) override;
-    // The transaction view and the printed reports come with their own windows; until then the
-    // commands that lead to them are disabled. Building one of them means returning true here.
-    bool HasCategoryTransactionView() const override { return false; }
+    bool HasCategoryTransactionView() const override { return true; }
     bool HasCategoryReports() const override { return true; }
     void QuickEntryAddNew() override;
     void SelectQuickEntryCategory(int ctypeid, int catid) override;
@@ -103,6 +108,28 @@ public:
     void PrintCategoryReport(TReportKind kind);
     TOverviewTab* OverviewTab() const { return FOverview; }
     QChartView* CategoryChart() const { return Chart1; }
+
+    // ---- recurring transactions (main_window_recurring.cpp) ----------------------------------------
+    void EditSchedule(TMemoryTable* Dataset, bool isNew, const TBaseTransaction* transaction) override;
+    void DeleteCurrentSchedule(TDataGrid* grid) override;
+    void ProcessCurrentSchedule(TMemoryTable& Dataset, const QDate& date) override;
+    void ChangeViewForSchedule(const TSchedule& t);
+    void ClearSearchScheduleTextBox();
+    void RecurCurrentTransaction() override;
+    // The approval window for the due occurrences of schedule atid (0: of all); the key of the last
+    // transaction stored, or 0.
+    int ApproveDueTransactions(int atid);
+    // The approval window on the one occurrence of held schedule s (dated s.Date, when that day has
+    // come and lies within its end); on "Proceed" the transaction and s with its next date are
+    // stored together. The key of the transaction stored, or 0.
+    int ConfirmHeldOccurrence(const TSchedule& s);
+    QDate ShownMonthStart() const override { return currentSDate; }
+    QDate ShownMonthEnd() const override { return currentEDate; }
+    bool IsRecurringTabActive() const override { return ActiveTab() == tabRecurring; }
+    TRecurringTab* RecurringTab() const { return tsSchedule; }
+    // Prints the transaction view's rows; set by the printed reports. While it is empty the view
+    // offers no "Print".
+    TfmTransactionView::TPrintHandler TransactionViewPrint;
 
     // ---- frame -----------------------------------------------------------------------------------
     // Runs a window command on the one error path (ui::RunCommand) with the data module's host.
@@ -220,7 +247,7 @@ private:
     QScrollArea* saSideBar = nullptr;
     QTabWidget* pcMain = nullptr;
     TTransactionsTab* tsAllTransactions = nullptr;
-    QWidget* tsSchedule = nullptr;
+    TRecurringTab* tsSchedule = nullptr;
     TCategoriesTab* tsTransactionsByCategory = nullptr;
     QWidget* tsTotal = nullptr;
     TOverviewTab* FOverview = nullptr;

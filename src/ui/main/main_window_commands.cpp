@@ -113,9 +113,7 @@ void TfmMain::CreateMenus() {
     import->setObjectName(QStringLiteral("mnImport"));
     later(import);
     mnTools->addSeparator();
-    QAction* deleteRange = add(mnTools, QStringLiteral("mnDeleteTransactions"), mwt::DeleteTransactions,
-                               &TfmMain::mnDeleteTransactionsClick);
-    later(deleteRange);
+    add(mnTools, QStringLiteral("mnDeleteTransactions"), mwt::DeleteTransactions, &TfmMain::mnDeleteTransactionsClick);
 
     mnHelp = menuBar()->addMenu(mwText(mwt::MenuHelp));
     mnHelp->setObjectName(QStringLiteral("mnHelp"));
@@ -413,10 +411,6 @@ void TfmMain::mnExportClick() {
         FDm.ExportTransactionsToFile(name);
 }
 
-void TfmMain::mnDeleteTransactionsClick() {
-    // The date-range dialog arrives with the bulk delete; the menu item is disabled until then.
-}
-
 TDataGrid* TfmMain::BackgroundTargetGrid() const {
     switch (ActiveTab()) {
     case tabRecurring:
@@ -669,8 +663,3 @@ void TfmMain::SelectQuickEntryCategory(int ctypeid, int catid) {
     if (index >= 0)
         quick->cbCategory->setCurrentIndex(index);
 }
-
-void TfmMain::ShowCategoryTransactionView(int, int) {
-    // The transaction view dialog arrives with the bulk delete and view dialogs.
-}
-

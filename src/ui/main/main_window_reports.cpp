@@ -72,6 +72,11 @@ void TfmMain::CreateChartsAndReports() {
     print->setEnabled(true);
     print->setToolTip(Texts().print);
     connect(print, &QAction::triggered, this, &TfmMain::PrintTransactions);
+
+    // The transaction view prints its rows as the transactions report under its own title.
+    TransactionViewPrint = [this](TMemoryTable& rows, const QString& title) {
+        ui::PrintPreviewTransactions(this, rows, title);
+    };
 }
 
 void TfmMain::PrintPreviewReport(const TReport& report) {

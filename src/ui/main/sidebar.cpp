@@ -3,6 +3,7 @@
 #include "ui/main/activity_calendar.h"
 #include "ui/main/main_window_texts.h"
 #include "ui/main/quick_entry_panel.h"
+#include "ui/main/recurring_tab.h"
 #include "ui/main/totals_panel.h"
 
 #include <QHBoxLayout>
@@ -39,8 +40,7 @@ TSideBar::TSideBar(IQuickEntryHost& host, Tdm& dm, QWidget* parent) : QFrame(par
     pcAdd = new QStackedWidget(this);
     pcAdd->setObjectName(QStringLiteral("pcAdd"));
     tsAddTransaction = new TQuickEntryPanel(host, dm, pcAdd);
-    tsAddSchedule = new QWidget(pcAdd);
-    tsAddSchedule->setObjectName(QStringLiteral("tsAddSchedule"));
+    tsAddSchedule = new TAddSchedulePage(pcAdd);
     pcAdd->addWidget(tsAddTransaction);
     pcAdd->addWidget(tsAddSchedule);
     pcAdd->setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Fixed);
@@ -63,6 +63,10 @@ TSideBar::TSideBar(IQuickEntryHost& host, Tdm& dm, QWidget* parent) : QFrame(par
     });
 }
 
-void TSideBar::ShowSchedulePage(bool schedule) { pcAdd->setCurrentWidget(schedule ? tsAddSchedule : tsAddTransaction); }
+void TSideBar::ShowSchedulePage(bool schedule) {
+    pcAdd->setCurrentWidget(schedule ? static_cast<QWidget*>(tsAddSchedule) : tsAddTransaction);
+}
 
-void TSideBar::HideHelpPanel() { paHelp->hide(); }
+void TSideBar::HideHelpPanel() {
+    paHelp->hide();
+}

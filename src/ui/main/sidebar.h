@@ -6,6 +6,7 @@ class QPushButton;
 class QStackedWidget;
 class QToolButton;
 class TActivityCalendar;
+class TAddSchedulePage;
 class TQuickEntryPanel;
 class TTotalsPanels;
 class IQuickEntryHost;
@@ -31,7 +32,7 @@ public:
     QToolButton* sbHideHelp;
     QStackedWidget* pcAdd;
     TQuickEntryPanel* tsAddTransaction;
-    QWidget* tsAddSchedule; // the recurring tab's quick entry comes with that tab
+    TAddSchedulePage* tsAddSchedule; // the recurring tab's quick entry
     TTotalsPanels* paTotals;
 
 signals:

@@ -44,8 +44,8 @@ TTransactionsTab::TTransactionsTab(ITransactionsTabHost& host, Tdm& dm, QWidget*
     btPrint->setObjectName(QStringLiteral("btPrint"));
     btImport = tbTransactions->addAction(icon(QStyle::SP_DialogOpenButton), mwText(mwt::Import));
     btImport->setObjectName(QStringLiteral("btImport"));
-    // Recurring transactions, reports and the statement import arrive with their own windows.
-    for (QAction* later : {btRecur, btPrint, btImport}) {
+    // Reports and the statement import arrive with their own windows.
+    for (QAction* later : {btPrint, btImport}) {
         later->setEnabled(false);
         later->setToolTip(mwText(mwt::NotAvailableYet));
     }
@@ -146,6 +146,8 @@ TTransactionsTab::TTransactionsTab(ITransactionsTabHost& host, Tdm& dm, QWidget*
         });
     });
     connect(btDelete, &QAction::triggered, this, [this] { DeleteSelected(); });
+    connect(btRecur, &QAction::triggered, this,
+            [this] { FHost.RunCommand([this] { FHost.RecurCurrentTransaction(); }); });
     connect(changeBackground, &QAction::triggered, this, [this] { FHost.ChangeGridBackground(grTransactions); });
     connect(grTransactions, &TDataGrid::rowDoubleClicked, this,
             [this] { FHost.RunCommand([this] { FHost.EditTransactionByDoubleClick(grTransactions); }); });

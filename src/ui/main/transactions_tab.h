@@ -28,6 +28,8 @@ public:
     virtual bool EditCurrentTransaction(TMemoryTable& Dataset) = 0;
     virtual bool EditTransactionByDoubleClick(TDataGrid* grid) = 0;
     virtual bool DeleteSelectedTransactions(TDataGrid* grid) = 0;
+    // "Recur": a new recurring transaction made from the selected transaction.
+    virtual void RecurCurrentTransaction() = 0;
     virtual void ChangeGridBackground(TDataGrid* grid) = 0;
     // The new-category dialog of the type; the new category's id, or 0.
     virtual int AddCategory(int aType) = 0;
