@@ -104,8 +104,9 @@ public:
 
     // Start-up, run by the front end right after constructing: counts the launch, chooses the budget
     // file (GetBudgetFileToLoad) and loads it (InitData). False when there is no budget file to work
-    // on; the front end then ends the run. DataModuleDestroy (also run by the destructor once
-    // DataModuleCreate has run) backs a changed file up and writes the launch count.
+    // on; the front end then ends the run. DataModuleDestroy, which the front end calls at the end of
+    // the run, backs a changed file up and writes the launch count; the destructor does neither (no
+    // destructor runs SQL or writes a file), so a run that ends without it leaves both as they were.
     bool DataModuleCreate();
     void DataModuleDestroy();
     void InitData();
@@ -390,6 +391,7 @@ private:
     std::unique_ptr<TQueryTable> CreateInitialRunningDataSet();
     void WireBudgetViews();
     bool AcceptSummaryRow(const TMemoryTable& table, int dataRow) const;
+    void LocateLastTransaction(ITransactionCursor& cursor, const std::function<void(QDate)>& callback);
     void LoadScheduleRows(TMemoryTable& D, bool lookupNames);
     TCategory* UnknownCategory();
     TCategory* AddNewCategory();
