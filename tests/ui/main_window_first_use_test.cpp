@@ -112,7 +112,7 @@ protected:
         QApplication::processEvents();
     }
     int CategoryId(const QString& name) {
-        for (const TCategory* c : dm->Categories()) {
+        for (const TCategoryRef& c : dm->Categories()) {
             if (c->Name == name)
                 return c->Id;
         }

@@ -621,7 +621,7 @@ void TfmMain::ResetCategoryCombo(int aType, TCategoryCombo* aComboBox, int NewId
     int remembered = 0;
     if (NewId == 0 && aComboBox->currentIndex() >= 0)
         remembered = aComboBox->CurrentCategoryId();
-    if (const QList<TCategory*>* list = FDm.GetCategoryList(aType))
+    if (const TCategoryList* list = FDm.GetCategoryList(aType))
         aComboBox->SetCategories(*list);
     else
         aComboBox->ClearItems();
