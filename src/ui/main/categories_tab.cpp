@@ -463,11 +463,9 @@ void TCategoriesTab::EditCategoryById(int Id) {
     TCategory T = *existing;
     if (TfmCategory::GetCategory(T, FDm.Categories(), FDm.CategoryGroups(), false, window()) != TfmCategory::mrSave)
         return;
-    try {
-        FDm.UpdateCategory(T);
-    } catch (const std::exception& e) {
-        ShowMessageBox(QString::fromUtf8(e.what()), mb::OK | mb::ICONERROR);
-    }
+    // A refused update is shown once (a fault goes on to the crash reporter); the window is brought
+    // up to date either way.
+    FHost.RunCommand([&] { FDm.UpdateCategory(T); });
     FHost.RefreshAllCombos(nullptr, 0);
     FHost.MarkDirty(refresh::All, true);
 }
