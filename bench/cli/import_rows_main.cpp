@@ -44,7 +44,7 @@ int main(int argc, char** argv) {
         std::fprintf(stderr, "cannot create %s\n", qPrintable(budget));
         return 1;
     }
-    dm.CurrentBudgetFile = dm.AppendBudgetFile(std::make_unique<TBudgetFile>(budget, QStringLiteral("bench")));
+    dm.SetCurrentBudgetFile(dm.AppendBudgetFile(std::make_unique<TBudgetFile>(budget, QStringLiteral("bench"))));
     dm.LoadDatabase();
     dm.LoadCategories();
 

@@ -84,12 +84,12 @@ QString GetConfigFolder() {
     return WithSeparator(QStandardPaths::writableLocation(QStandardPaths::AppConfigLocation));
 }
 
-QString GetDataFolder(const QString& name, const QString& prompt) {
+QString GetDataFolder(const QString& name, const QString& prompt, IUserPrompt* asker) {
     QString candidate = GetDocumentsFolder() + name;
     if (!QDir().mkpath(candidate)) {
         candidate = QCoreApplication::applicationDirPath() + QLatin1Char('/') + name;
-        if (!QDir().mkpath(candidate)) {
-            const QString chosen = CurrentUserPrompt()->ChooseFolder(prompt, candidate);
+        if (!QDir().mkpath(candidate) && asker) {
+            const QString chosen = asker->ChooseFolder(prompt, candidate);
             if (!chosen.isEmpty())
                 candidate = chosen;
         }

@@ -5,6 +5,8 @@
 
 #include <stdexcept>
 
+class IUserPrompt;
+
 // Small routines shared by every part of the program. They keep no state of their own.
 
 // A file the user chose could not be created or written (export, report): an error the user can
@@ -33,8 +35,9 @@ QString GetDocumentsFolder();
 QString GetTempFolder();
 QString GetConfigFolder();
 // The folder for the budget files: <documents>/<name>, else <executable folder>/<name>; when neither
-// can be made, the user is asked for one (prompt is the question). Created when missing.
-QString GetDataFolder(const QString& name, const QString& prompt);
+// can be made, asker (the caller's host; nobody when null) is asked for one, prompt being the
+// question. Created when missing.
+QString GetDataFolder(const QString& name, const QString& prompt, IUserPrompt* asker);
 
 // The user's short date pattern (Qt notation), "M/d/yyyy" when the locale gives none.
 QString GetShortDateFormat();

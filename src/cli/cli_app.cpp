@@ -335,7 +335,7 @@ int TCliApp::CategoryFor(int transactionType) const {
     const QString name = Option(QStringLiteral("category"));
     if (name.trimmed().isEmpty())
         return 0;
-    const TCategory* c = FDm->FindCategoryByName(name);
+    const auto c = FDm->FindCategoryByName(name);
     if (!c)
         throw TCliError(QStringLiteral("unknown category \"%1\"").arg(name));
     if ((c->CategoryType == ctIncomeCategory) != (transactionType == ttIncome))

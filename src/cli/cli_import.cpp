@@ -228,7 +228,7 @@ void TCliApp::Import() {
         const QString in = shown ? display::PlainAmount(money::ToUnits(t.AmountIn)) : QString();
         const QString out = shown ? display::PlainAmount(money::ToUnits(t.AmountOut)) : QString();
         const QString reference = t.ParsedTransaction ? t.ParsedTransaction->Reference().trimmed() : t.Reference;
-        const TCategory* category = FDm->GetCategoryById(0, t.Category);
+        const auto category = FDm->GetCategoryById(0, t.Category);
         const QString type = QString::number(t.TransactionType);
         listing->AddRow({t.AccountName, date, in, out, reference,
                          category ? QStringView(category->Name) : QStringView(), t.Notes, StatusText(row.Status),

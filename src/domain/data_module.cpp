@@ -36,16 +36,9 @@ int Tdm::Ask(const QString& text, int flags) const {
     return (flags & mb::BUTTONMASK) == mb::YESNO ? idbutton::NO : idbutton::OK;
 }
 
-Tdm::~Tdm() {
-    if (FCreated) {
-        try {
-            DataModuleDestroy();
-        } catch (...) {
-            // A destructor must not throw; the budget file is consistent either way (SQLite commits
-            // are atomic and backups are copied before they are named).
-        }
-    }
-}
+// Tears the parts down without touching the file: the end of a run (backup, launch count) is
+// DataModuleDestroy's, which the front end calls while errors can still be handled.
+Tdm::~Tdm() = default;
 
 bool Tdm::DataModuleCreate() {
     FCreated = true;
@@ -58,6 +51,8 @@ bool Tdm::DataModuleCreate() {
 }
 
 void Tdm::DataModuleDestroy() {
+    if (!FCreated)
+        return;
     FCreated = false;
     DoBackup(false);
     FStorage->WriteInteger(kLaunches, FLaunchCounter);
@@ -109,30 +104,38 @@ void Tdm::RestoreLastTransactionId(const std::function<void(QDate)>& callback) {
     ITransactionCursor* cursor = FTransactionCursor;
     if (!cursor)
         return;
+    // Display updates resume in every case, but not from a destructor: resuming them runs the
+    // views' slots, which may read the file and throw.
     cursor->DisableControls();
-    struct Resume {
-        ITransactionCursor* c;
-        ~Resume() { c->EnableControls(); }
-    } resume{cursor};
-    if (!cursor->IsOpen())
+    try {
+        LocateLastTransaction(*cursor, callback);
+    } catch (...) {
+        cursor->EnableControls();
+        throw;
+    }
+    cursor->EnableControls();
+}
+
+void Tdm::LocateLastTransaction(ITransactionCursor& cursor, const std::function<void(QDate)>& callback) {
+    if (!cursor.IsOpen())
         return;
 
     bool located = false;
     if (FBudgetFiles.Current()) {
         const int tid = FStorage->ReadInteger(FBudgetFiles.Current()->Alias + kLastTransaction, 0);
         if (tid > 0)
-            located = cursor->LocateId(tid);
+            located = cursor.LocateId(tid);
     }
     if (!located)
-        located = cursor->LocateDate(QDate::currentDate());
+        located = cursor.LocateDate(QDate::currentDate());
     if (!located)
-        cursor->Last(); // moving to the last row leaves the table past its end
-    if (!located || cursor->IsEof()) {
+        cursor.Last(); // moving to the last row leaves the table past its end
+    if (!located || cursor.IsEof()) {
         const QDate lastDate =
             GetOneDate(QStringLiteral("SELECT MAX(tdate) as lastdate FROM transactions"), QStringLiteral("lastdate"));
         if (lastDate.isValid() && callback) {
             callback(lastDate);
-            cursor->LocateDate(lastDate);
+            cursor.LocateDate(lastDate);
         }
     }
 }

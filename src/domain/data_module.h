@@ -102,8 +102,9 @@ public:
 
     // Start-up, run by the front end right after constructing: counts the launch, chooses the budget
     // file (GetBudgetFileToLoad) and loads it (InitData). False when there is no budget file to work
-    // on; the front end then ends the run. DataModuleDestroy (also run by the destructor once
-    // DataModuleCreate has run) backs a changed file up and writes the launch count.
+    // on; the front end then ends the run. DataModuleDestroy, which the front end calls at the end of
+    // the run, backs a changed file up and writes the launch count; the destructor does neither (no
+    // destructor runs SQL or writes a file), so a run that ends without it leaves both as they were.
     bool DataModuleCreate();
     void DataModuleDestroy();
     void InitData();
@@ -223,6 +224,9 @@ public:
     bool DeleteMemoryRow(TMemoryTable* D);
 
     // Categories (data_module_categories.cpp). aType is a list code: 0 all, 1/3 expense, 2 income.
+    // Records come as handles (category_ref.h) that stay valid and readable after a category write;
+    // the lists themselves are replaced by every write, so hold a category by its handle or its id,
+    // never by a position in a list or a reference into one, across a write.
     void LoadCategories();
     int AddCategory(TCategory& T, bool ReloadCategories = true);
     int AddCategoryInitial(TCategory& T);
@@ -232,11 +236,11 @@ public:
     bool CheckCategoryNameExists(const QString& CategoryName) const;
     void FindOrAddCategory(TBaseTransaction& T) const;
     bool CategoriesInitialSetup();
-    const QList<TCategory*>* GetCategoryList(int aType) const;
+    const TCategoryList* GetCategoryList(int aType) const;
     int GetCategoryIndex(int aType, int Category) const;
-    TCategory* GetCategory(int aType, int Index) const;
+    TCategoryRef GetCategory(int aType, int Index) const;
     int GetCategoryId(int aType, int Index) const;
-    TCategory* GetCategoryById(int aType, int Id) const;
+    TCategoryRef GetCategoryById(int aType, int Id) const;
     QString GetCategoryNameById(int aType, int Id) const;
     int GetCategoryTypeById(int aType, int Id) const;
     TColor GetCategoryBackColor(int aType, int Id) const;
@@ -248,8 +252,8 @@ public:
     TColor ChartColor(const QString& key);
     QString GetCTypeIdName(int ctypeid) const;
     void LocateCategory(int catid);
-    // The category whose name equals aName (ignoring case and blanks), or nullptr.
-    TCategory* FindCategoryByName(const QString& aName) const;
+    // The category whose name equals aName (ignoring case and blanks), or an empty handle.
+    TCategoryRef FindCategoryByName(const QString& aName) const;
 
     // Schedules (data_module_schedule.cpp). Positions index ScheduleTypes; codes are schedule.stype.
     using TScheduleItemCallback = std::function<void(std::unique_ptr<TTransaction>)>;
@@ -354,10 +358,10 @@ public:
     void ClearBudgetFiles() { FBudgetFiles.Clear(); }
 
     // The category store (category_store.h): read-only lists; every write goes through the
-    // operations above and reloads them.
-    const QList<TCategory*>& Categories() const { return FCats.Categories; }
-    const QList<TCategory*>& CategoriesExpense() const { return FCats.CategoriesExpense; }
-    const QList<TCategory*>& CategoriesIncome() const { return FCats.CategoriesIncome; }
+    // operations above and replaces them (a handle taken from them stays valid).
+    const TCategoryList& Categories() const { return FCats.Categories; }
+    const TCategoryList& CategoriesExpense() const { return FCats.CategoriesExpense; }
+    const TCategoryList& CategoriesIncome() const { return FCats.CategoriesIncome; }
     const QStringList& CategoryGroups() const { return FCats.CategoryGroups; }
     int MaxColorUsed() const { return FCats.MaxColorUsed; }
     const TCategoryImportPatterns& CategoryImportPatterns() const { return FCats.CategoryImportPatterns; }
@@ -403,9 +407,12 @@ private:
     std::unique_ptr<TQueryTable> CreateInitialRunningDataSet();
     void WireBudgetViews();
     bool AcceptSummaryRow(const TMemoryTable& table, int dataRow) const;
+    void LocateLastTransaction(ITransactionCursor& cursor, const std::function<void(QDate)>& callback);
     void LoadScheduleRows(TMemoryTable& D, bool lookupNames);
-    TCategory* UnknownCategory();
-    TCategory* AddNewCategory();
+    TCategoryRef UnknownCategory() const;
+    TCategoryRef AddNewCategory() const;
+    void ReadCategories(TCategoryStore& into);
+    void InstallCategories(TCategoryStore&& read);
     void WriteCsv(const QString& aFilename, TMemoryTable& D, const QStringList& header,
                   const std::function<QStringList(const TMemoryTable&)>& rowValues);
     QDate FToday;

@@ -130,7 +130,7 @@ QString Tdm::MakeUniqueAlias(const QString& base) const {
 }
 
 QString Tdm::GetNewBudgetFileName(bool GrabExistingOne) const {
-    const QString folder = GetDataFolder(QStringLiteral("Quillfen"), dmtext::DataFolderPrompt);
+    const QString folder = GetDataFolder(QStringLiteral("Quillfen"), dmtext::DataFolderPrompt, FHost);
     auto base = [&](int number) -> QString {
         return folder + QStringLiteral("quillfen") + (number > 1 ? QString::number(number) : QString());
     };

@@ -1,4 +1,4 @@
-// FCats.Categories: the four category lists, their store operations, colours and the palette.
+// FCats: the category lists, their store operations, colours and the palette.
 
 #include "domain/data_module.h"
 #include "domain/display_format.h"
@@ -25,53 +25,47 @@ constexpr quint32 kPalette[118] = {
     0x4682B4, 0x6A5ACD, 0x708090, 0xF5F5F5, 0x696969, 0xFFE4E1, 0x483D8B, 0x2F4F4F,
 };
 
-bool NameLess(const TCategory* a, const TCategory* b) {
+bool NameLess(const TCategoryRef& a, const TCategoryRef& b) {
     return QString::localeAwareCompare(a->Name.toLower(), b->Name.toLower()) < 0;
 }
 
 } // namespace
 
-TCategory* Tdm::UnknownCategory() {
-    if (!FCats.Unknown) {
-        FCats.Unknown = std::make_unique<TCategory>();
-        FCats.Unknown->Id = 0;
-        FCats.Unknown->CategoryType = ctExpenseCategory;
-    }
-    FCats.Unknown->Name = FTexts.Unknown;
-    return FCats.Unknown.get();
+TCategoryRef Tdm::UnknownCategory() const {
+    auto c = std::make_shared<TCategory>();
+    c->Id = 0;
+    c->CategoryType = ctExpenseCategory;
+    c->Name = FTexts.Unknown;
+    return TCategoryRef(std::move(c));
 }
 
-TCategory* Tdm::AddNewCategory() {
-    if (!FCats.AddNew) {
-        FCats.AddNew = std::make_unique<TCategory>();
-        FCats.AddNew->Id = -1;
-    }
-    FCats.AddNew->Name = FTexts.AddNew;
-    return FCats.AddNew.get();
+TCategoryRef Tdm::AddNewCategory() const {
+    auto c = std::make_shared<TCategory>();
+    c->Id = -1;
+    c->Name = FTexts.AddNew;
+    return TCategoryRef(std::move(c));
 }
 
 void Tdm::LoadCategories() {
-    FCats.Categories.clear();
-    FCats.CategoriesExpense.clear();
-    FCats.CategoriesIncome.clear();
-    FCats.CategoryGroups.clear();
-    std::vector<std::unique_ptr<TCategory>> store;
-    struct Finish {
-        Tdm* dm;
-        std::vector<std::unique_ptr<TCategory>>* store;
-        ~Finish() {
-            dm->FCats.Records = std::move(*store);
-            dm->FCats.CategoriesExpense.prepend(dm->UnknownCategory());
-            dm->FCats.CategoriesIncome.prepend(dm->UnknownCategory());
-            dm->FCats.CategoriesExpense.append(dm->AddNewCategory());
-            dm->FCats.CategoriesIncome.append(dm->AddNewCategory());
-        }
-    } finish{this, &store};
+    // New lists of new records: a handle to a record of the old lists stays valid. What was read
+    // is put in place also when the reading fails half-way, as the lists must always hold their
+    // "Unknown" and "Add new..." entries; the error then goes on to the caller.
+    TCategoryStore read;
+    try {
+        ReadCategories(read);
+    } catch (...) {
+        InstallCategories(std::move(read));
+        throw;
+    }
+    InstallCategories(std::move(read));
+}
+
+void Tdm::ReadCategories(TCategoryStore& into) {
     auto st = GetDataSet(QStringLiteral("SELECT catid, name, typeid, color, backcolor, groupname FROM categories"));
     if (!st)
         return;
     while (st->Step()) {
-        auto c = std::make_unique<TCategory>();
+        auto c = std::make_shared<TCategory>();
         c->Id = st->Int(0);
         c->Name = st->Text(1);
         c->CategoryType = st->Int(2);
@@ -81,18 +75,31 @@ void Tdm::LoadCategories() {
         c->BackColorDefault = clWindow;
         StringToColor(st->Text(4), c->BackColor);
         c->GroupName = st->Text(5).trimmed();
-        if (!c->GroupName.isEmpty() && !FCats.CategoryGroups.contains(c->GroupName, Qt::CaseInsensitive))
-            FCats.CategoryGroups << c->GroupName;
-        FCats.Categories << c.get();
-        (c->CategoryType == ctIncomeCategory ? FCats.CategoriesIncome : FCats.CategoriesExpense) << c.get();
-        store.push_back(std::move(c));
+        if (!c->GroupName.isEmpty() && !into.CategoryGroups.contains(c->GroupName, Qt::CaseInsensitive))
+            into.CategoryGroups << c->GroupName;
+        const TCategoryRef record(std::move(c));
+        into.Categories << record;
+        (record->CategoryType == ctIncomeCategory ? into.CategoriesIncome : into.CategoriesExpense) << record;
     }
-    std::stable_sort(FCats.Categories.begin(), FCats.Categories.end(), NameLess);
-    std::stable_sort(FCats.CategoriesExpense.begin(), FCats.CategoriesExpense.end(), NameLess);
-    std::stable_sort(FCats.CategoriesIncome.begin(), FCats.CategoriesIncome.end(), NameLess);
-    std::stable_sort(FCats.CategoryGroups.begin(), FCats.CategoryGroups.end(), [](const QString& a, const QString& b) {
+    std::stable_sort(into.Categories.begin(), into.Categories.end(), NameLess);
+    std::stable_sort(into.CategoriesExpense.begin(), into.CategoriesExpense.end(), NameLess);
+    std::stable_sort(into.CategoriesIncome.begin(), into.CategoriesIncome.end(), NameLess);
+    std::stable_sort(into.CategoryGroups.begin(), into.CategoryGroups.end(), [](const QString& a, const QString& b) {
         return QString::localeAwareCompare(a.toLower(), b.toLower()) < 0;
     });
+}
+
+void Tdm::InstallCategories(TCategoryStore&& read) {
+    const TCategoryRef unknown = UnknownCategory();
+    const TCategoryRef addNew = AddNewCategory();
+    read.CategoriesExpense.prepend(unknown);
+    read.CategoriesIncome.prepend(unknown);
+    read.CategoriesExpense.append(addNew);
+    read.CategoriesIncome.append(addNew);
+    FCats.Categories = std::move(read.Categories);
+    FCats.CategoriesExpense = std::move(read.CategoriesExpense);
+    FCats.CategoriesIncome = std::move(read.CategoriesIncome);
+    FCats.CategoryGroups = std::move(read.CategoryGroups);
 }
 
 int Tdm::AddCategory(TCategory& T, bool ReloadCategories) {
@@ -159,9 +166,9 @@ bool Tdm::CheckCategoryNameExists(const QString& CategoryName) const {
     return FindCategoryByName(CategoryName) != nullptr;
 }
 
-TCategory* Tdm::FindCategoryByName(const QString& aName) const {
+TCategoryRef Tdm::FindCategoryByName(const QString& aName) const {
     const QString wanted = aName.trimmed().toUpper();
-    for (TCategory* c : FCats.Categories)
+    for (const TCategoryRef& c : FCats.Categories)
         if (c->Name.trimmed().toUpper() == wanted)
             return c;
     return nullptr;
@@ -171,7 +178,7 @@ void Tdm::FindOrAddCategory(TBaseTransaction& T) const {
     const QString wanted = T.ImportedCategory.trimmed().toUpper();
     if (wanted.isEmpty())
         return;
-    for (const TCategory* c : FCats.Categories)
+    for (const TCategoryRef& c : FCats.Categories)
         if (c->Name.toUpper() == wanted) {
             T.Category = c->Id;
             return;
@@ -189,7 +196,7 @@ bool Tdm::CategoriesInitialSetup() {
     return added;
 }
 
-const QList<TCategory*>* Tdm::GetCategoryList(int aType) const {
+const TCategoryList* Tdm::GetCategoryList(int aType) const {
     switch (aType) {
     case 0:
         return &FCats.Categories;
@@ -204,7 +211,7 @@ const QList<TCategory*>* Tdm::GetCategoryList(int aType) const {
 }
 
 int Tdm::GetCategoryIndex(int aType, int Category) const {
-    const QList<TCategory*>* list = GetCategoryList(aType);
+    const TCategoryList* list = GetCategoryList(aType);
     if (!list)
         return -1;
     for (int i = 0; i < list->size(); ++i)
@@ -213,45 +220,45 @@ int Tdm::GetCategoryIndex(int aType, int Category) const {
     return -1;
 }
 
-TCategory* Tdm::GetCategory(int aType, int Index) const {
-    const QList<TCategory*>* list = GetCategoryList(aType);
+TCategoryRef Tdm::GetCategory(int aType, int Index) const {
+    const TCategoryList* list = GetCategoryList(aType);
     if (!list || Index < 0 || Index >= list->size())
         return nullptr;
     return list->at(Index);
 }
 
 int Tdm::GetCategoryId(int aType, int Index) const {
-    const TCategory* c = GetCategory(aType, Index);
+    const TCategoryRef c = GetCategory(aType, Index);
     return c ? c->Id : 0;
 }
 
-TCategory* Tdm::GetCategoryById(int aType, int Id) const {
-    const QList<TCategory*>* list = GetCategoryList(aType);
+TCategoryRef Tdm::GetCategoryById(int aType, int Id) const {
+    const TCategoryList* list = GetCategoryList(aType);
     if (!list || Id <= 0)
         return nullptr;
-    for (TCategory* c : *list)
+    for (const TCategoryRef& c : *list)
         if (c->Id == Id)
             return c;
     return nullptr;
 }
 
 QString Tdm::GetCategoryNameById(int aType, int Id) const {
-    const TCategory* c = GetCategoryById(aType, Id);
+    const TCategoryRef c = GetCategoryById(aType, Id);
     return c ? c->Name : QString();
 }
 
 int Tdm::GetCategoryTypeById(int aType, int Id) const {
-    const TCategory* c = GetCategoryById(aType, Id);
+    const TCategoryRef c = GetCategoryById(aType, Id);
     return c ? c->CategoryType : 0;
 }
 
 TColor Tdm::GetCategoryBackColor(int aType, int Id) const {
-    const TCategory* c = GetCategoryById(aType, Id);
+    const TCategoryRef c = GetCategoryById(aType, Id);
     return c ? c->BackColor : clWindow;
 }
 
 TColor Tdm::GetCategoryColor(int aType, int Id) const {
-    const TCategory* c = GetCategoryById(aType, Id);
+    const TCategoryRef c = GetCategoryById(aType, Id);
     return c ? c->Color : clWindowText;
 }
 

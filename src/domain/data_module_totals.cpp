@@ -248,7 +248,7 @@ void Tdm::RefreshActualTotals() {
             days.emplace_back(day, DaySums());
             it = days.end() - 1;
         }
-        const TCategory* c = GetCategoryById(0, st->Int(1));
+        const TCategoryRef c = GetCategoryById(0, st->Int(1));
         if (c && c->CategoryType == ctIncomeCategory) {
             it->second.income = money::AddUnits(it->second.income, in);
         } else {

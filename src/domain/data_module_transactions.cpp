@@ -429,7 +429,7 @@ void Tdm::FixTransactionType(TBaseTransaction& T) const {
     const qint64 in = display::ShownUnits(T.AmountIn);
     const qint64 out = display::ShownUnits(T.AmountOut);
     const bool inLarger = in > out;
-    if (const TCategory* c = GetCategoryById(0, T.Category)) {
+    if (const TCategoryRef c = GetCategoryById(0, T.Category)) {
         // A category of an odd stored type counts as an expense category, as in the category lists.
         if (c->CategoryType == ctIncomeCategory)
             T.TransactionType = ttIncome;

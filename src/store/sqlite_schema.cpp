@@ -1,5 +1,7 @@
 #include "store/sqlite_schema.h"
 
+#include <sqlcipher/sqlite3.h>
+
 #include <optional>
 
 namespace store {
@@ -13,24 +15,18 @@ class WriteScope {
 public:
     WriteScope(Database& db, const char* name) : FDb(db), FName(QString::fromLatin1(name)) {
         FNested = FDb.InTransaction();
+        // The undo is made ready here, so that the destructor neither allocates nor throws.
+        FUndo = FNested ? QByteArray("ROLLBACK TO ") + name + "; RELEASE " + name : QByteArray("ROLLBACK");
         if (FNested)
             FDb.Execute(QStringLiteral("SAVEPOINT ") + FName);
         else
             FDb.BeginWrite();
     }
     ~WriteScope() {
-        if (FDone)
-            return;
-        try {
-            if (FNested) {
-                FDb.Execute(QStringLiteral("ROLLBACK TO ") + FName);
-                FDb.Execute(QStringLiteral("RELEASE ") + FName);
-            } else {
-                FDb.Execute(QStringLiteral("ROLLBACK"));
-            }
-        } catch (const DbError&) {
-            // The engine already rolled back on its own (a full disk, a lost file); nothing to undo.
-        }
+        // An error is ignored: the engine has then already rolled back on its own (a full disk, a lost
+        // file), and there is nothing left to undo.
+        if (!FDone && FDb.Handle())
+            sqlite3_exec(FDb.Handle(), FUndo.constData(), nullptr, nullptr, nullptr);
     }
     WriteScope(const WriteScope&) = delete;
     WriteScope& operator=(const WriteScope&) = delete;
@@ -42,6 +38,7 @@ public:
 private:
     Database& FDb;
     QString FName;
+    QByteArray FUndo;
     bool FNested = false;
     bool FDone = false;
 };

@@ -1,7 +1,11 @@
+#include "app/user_prompt.h"
 #include "app/utilities.h"
 #include "test_environment.h"
 
+#include <QCoreApplication>
 #include <QDir>
+#include <QFile>
+#include <QFileInfo>
 #include <QLocale>
 
 #include <gtest/gtest.h>
@@ -71,8 +75,49 @@ TEST(AddMonths, ClampsToTheLastDayAndCrossesYears) {
 TEST(Folders, DataFolderIsMadeUnderDocumentsOnFirstUse) {
     const QString expected = testenv::Home() + QStringLiteral("/Documents/Quillfen/");
     EXPECT_FALSE(QDir(expected).exists());
-    EXPECT_EQ(GetDataFolder(QStringLiteral("Quillfen"), QStringLiteral("Select a folder")), expected);
+    EXPECT_EQ(GetDataFolder(QStringLiteral("Quillfen"), QStringLiteral("Select a folder"), nullptr), expected);
     EXPECT_TRUE(QDir(expected).exists());
-    EXPECT_EQ(GetDataFolder(QStringLiteral("Quillfen"), QStringLiteral("Select a folder")), expected);
+    EXPECT_EQ(GetDataFolder(QStringLiteral("Quillfen"), QStringLiteral("Select a folder"), nullptr), expected);
     EXPECT_TRUE(GetTempFolder().endsWith(QLatin1Char('/')));
+}
+
+// Records the folder questions put to it and answers with a folder of its own.
+class FolderAsker : public IUserPrompt {
+public:
+    int MessageBox(const QString&, int, const QString&) override { return idbutton::OK; }
+    QString ChooseFolder(const QString& prompt, const QString&) override {
+        asked << prompt;
+        return answer;
+    }
+    QStringList asked;
+    QString answer;
+};
+
+// When neither the documents folder nor the program's own folder can hold the data folder, the
+// caller's asker is asked, and only it: never the process-wide prompt.
+TEST(Folders, DataFolderIsAskedOfTheCallersAskerOnly) {
+    // A name below the test program's own file cannot be made in the program's folder, nor below a
+    // file of the same name in the documents folder.
+    const QString program = QFileInfo(QCoreApplication::applicationFilePath()).fileName();
+    const QString name = program + QStringLiteral("/Quillfen");
+    const QString documents = GetDocumentsFolder();
+    QDir().mkpath(documents);
+    QFile blocker(documents + program);
+    ASSERT_TRUE(blocker.open(QIODevice::WriteOnly));
+    blocker.close();
+
+    IUserPrompt* const installed = CurrentUserPrompt();
+    FolderAsker processWide;
+    SetUserPrompt(&processWide);
+    FolderAsker host;
+    host.answer = testenv::Home() + QStringLiteral("/chosen");
+    EXPECT_EQ(GetDataFolder(name, QStringLiteral("Select a folder"), &host), host.answer + QLatin1Char('/'));
+    EXPECT_EQ(host.asked, QStringList{QStringLiteral("Select a folder")});
+    EXPECT_TRUE(processWide.asked.isEmpty());
+    // Without an asker nobody is asked.
+    EXPECT_EQ(GetDataFolder(name, QStringLiteral("Select a folder"), nullptr),
+              QCoreApplication::applicationDirPath() + QLatin1Char('/') + name + QLatin1Char('/'));
+    EXPECT_TRUE(processWide.asked.isEmpty());
+    SetUserPrompt(installed);
+    QFile::remove(documents + program);
 }

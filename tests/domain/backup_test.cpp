@@ -199,6 +199,7 @@ TEST_F(StoreTest, EndOfRunBacksUpAChangedFileAndItStaysEncrypted) {
         ASSERT_TRUE(dm->DataModuleCreate());
         dm->ExecuteSql(QStringLiteral("DELETE FROM transactions WHERE tid = :id"), {{":id", 1}});
         dm->SetDirty(true);
+        dm->DataModuleDestroy();
     }
     const QStringList copies = Copies(BackupFolder());
     ASSERT_EQ(copies.size(), 1);
@@ -237,6 +238,7 @@ TEST_F(StoreTest, ARunThatOnlyLooksEndsWithoutABackupCopy) {
         dm->getDueScheduleCount();
         dm->TryProcessSchedule([](std::unique_ptr<TTransaction>) {});
         EXPECT_FALSE(dm->Dirty()) << "run " << run;
+        dm->DataModuleDestroy();
     }
     EXPECT_TRUE(Copies(BackupFolder()).isEmpty()) << Copies(BackupFolder()).join(u' ').toStdString();
     {
@@ -244,8 +246,38 @@ TEST_F(StoreTest, ARunThatOnlyLooksEndsWithoutABackupCopy) {
         ASSERT_TRUE(dm->DataModuleCreate());
         dm->RefreshRecurring();
         dm->DeleteTransaction(1);
+        dm->DataModuleDestroy();
     }
     EXPECT_EQ(Copies(BackupFolder()).size(), 1);
+}
+
+// The end of a run is DataModuleDestroy's: a data module destroyed without it (a run cut short by an
+// error) neither copies the file nor writes the launch count, since no destructor touches the file.
+TEST_F(StoreTest, DestroyingTheDataModuleWritesNothing) {
+    const QString name = Path(QStringLiteral("end.qfdb"));
+    {
+        auto dm = MakeDm();
+        UseFile(*dm, name);
+        dm->SaveBudgetFiles();
+        dm->SetDefaultBudgetFileName(dm->CurrentBudgetFile());
+    }
+    {
+        auto dm = MakeDm();
+        ASSERT_TRUE(dm->DataModuleCreate());
+        dm->DeleteTransaction(1);
+        ASSERT_TRUE(dm->Dirty());
+    }
+    EXPECT_TRUE(Copies(BackupFolder()).isEmpty());
+    EXPECT_EQ(TSettingsStore(ini).ReadInteger(QStringLiteral("launches")), 0);
+    {
+        auto dm = MakeDm();
+        ASSERT_TRUE(dm->DataModuleCreate());
+        dm->DeleteTransaction(2);
+        dm->DataModuleDestroy();
+        dm->DataModuleDestroy(); // a second end does nothing more
+    }
+    EXPECT_EQ(Copies(BackupFolder()).size(), 1);
+    EXPECT_EQ(TSettingsStore(ini).ReadInteger(QStringLiteral("launches")), 1);
 }
 
 TEST_F(StoreTest, CompactKeepsThePasswordAndEveryRow) {

@@ -4,9 +4,9 @@ using CategoriesTest = BudgetTest;
 
 namespace {
 
-QStringList Names(const QList<TCategory*>& list) {
+QStringList Names(const TCategoryList& list) {
     QStringList names;
-    for (const TCategory* c : list)
+    for (const TCategoryRef& c : list)
         names << c->Name;
     return names;
 }
@@ -179,4 +179,68 @@ TEST_F(CategoriesTest, InitialSetupGoesThroughTheHost) {
     EXPECT_EQ(host.hidden, QStringList({QStringLiteral("Rent")}));
     EXPECT_EQ(Names(withHost.Categories()), QStringList({QStringLiteral("rent"), QStringLiteral("Salary")}));
     EXPECT_FALSE(dm->CategoriesInitialSetup()); // no host: nothing to show
+}
+
+// A category handed out before a category write stays valid and readable after it, whichever way it
+// was taken: the write builds new records and lists, and the record a window holds lives on,
+// unchanged, while it is held. (Before, every write freed the records the handed-out pointers
+// pointed to.) A fresh look-up shows the write.
+TEST_F(CategoriesTest, AHandleTakenBeforeACategoryWriteStaysReadableAfterIt) {
+    const int food = AddCategory(QStringLiteral("Food"), ctExpenseCategory, QStringLiteral("Home"));
+    const int rent = AddCategory(QStringLiteral("Rent"), ctExpenseCategory);
+    const int salary = AddCategory(QStringLiteral("Salary"), ctIncomeCategory);
+    dm->LoadCategories();
+
+    struct Write {
+        const char* name;
+        std::function<void()> run;
+    };
+    const std::vector<Write> writes = {
+        {"update",
+         [&] {
+             TCategory renamed = *dm->GetCategoryById(0, food);
+             renamed.Name = QStringLiteral("Groceries");
+             dm->UpdateCategory(renamed);
+         }},
+        {"add",
+         [&] {
+             TCategory added;
+             added.Name = QStringLiteral("Books");
+             added.CategoryType = ctExpenseCategory;
+             dm->AddCategory(added, true);
+         }},
+        {"reload", [&] { dm->LoadCategories(); }},
+        {"delete", [&] { dm->DeleteCategory(rent); }}, // last: the later rounds look rent up
+    };
+    for (const Write& write : writes) {
+        SCOPED_TRACE(write.name);
+        dm->LoadCategories();
+        const auto byId = dm->GetCategoryById(0, food);
+        const auto byName = dm->FindCategoryByName(QStringLiteral("rent"));
+        const auto byIndex = dm->GetCategory(ttIncome, 1);
+        const auto unknown = dm->GetCategory(ttExpense, 0);
+        const TCategoryList all = dm->Categories();
+        ASSERT_TRUE(byId && byName && byIndex && unknown);
+        const QString foodName = byId->Name;
+        const QString rentName = byName->Name;
+
+        write.run();
+
+        EXPECT_EQ(byId->Id, food);
+        EXPECT_EQ(byId->Name, foodName);
+        EXPECT_EQ(byId->GroupName, QStringLiteral("Home"));
+        EXPECT_EQ(byName->Id, rent);
+        EXPECT_EQ(byName->Name, rentName);
+        EXPECT_EQ(byIndex->Id, salary);
+        EXPECT_EQ(byIndex->Name, QStringLiteral("Salary"));
+        EXPECT_EQ(unknown->Id, 0);
+        EXPECT_EQ(unknown->Name, QStringLiteral("Unknown"));
+        ASSERT_FALSE(all.isEmpty());
+        for (const TCategoryRef& c : all)
+            EXPECT_FALSE(c->Name.isEmpty());
+    }
+    // A look-up after the writes sees them; the handles held before kept what they had.
+    EXPECT_EQ(dm->GetCategoryById(0, food)->Name, QStringLiteral("Groceries"));
+    EXPECT_EQ(dm->GetCategoryById(0, rent), nullptr);
+    EXPECT_NE(dm->FindCategoryByName(QStringLiteral("Books")), nullptr);
 }

@@ -30,7 +30,11 @@ public:
         eof = true;
     }
     void DisableControls() override { ++disabled; }
-    void EnableControls() override { --disabled; }
+    void EnableControls() override {
+        --disabled;
+        if (failOnResume)
+            throw store::DbError(store::DbError::Kind::Busy, 5, QStringLiteral("database is locked"));
+    }
 
     bool open = true;
     bool eof = false;
@@ -39,6 +43,7 @@ public:
     QList<QDate> dates;
     QStringList located;
     int disabled = 0;
+    bool failOnResume = false; // resuming the display runs views' slots, which may read and fail
 };
 
 } // namespace
@@ -59,6 +64,7 @@ TEST_F(StoreTest, FirstRunCreatesDataFolderBudgetFileAndSettings) {
         QStringList tables = dm.Connection().TableNames();
         tables.sort();
         EXPECT_EQ(tables.join(QLatin1Char(',')), QStringLiteral("categories,catimle,schedule,transactions"));
+        dm.DataModuleDestroy();
     }
     TSettingsStore ini(GetConfigFolder() + QStringLiteral("quillfen.ini"));
     EXPECT_EQ(ini.ReadInteger(QStringLiteral("launches")), 1);
@@ -160,6 +166,7 @@ TEST_F(StoreTest, LaunchCountGrowsAndIsWrittenAtTheEnd) {
         auto dm = MakeDm();
         dm->DataModuleCreate();
         EXPECT_EQ(dm->LaunchCounter(), expected);
+        dm->DataModuleDestroy();
     }
     EXPECT_EQ(TSettingsStore(ini).ReadInteger(QStringLiteral("launches")), 3);
 }
@@ -207,6 +214,22 @@ TEST_F(StoreTest, AnInstalledCursorStaysInPlaceWhenThePeriodIsLoaded) {
     dm->RefreshTransactions(0);
     dm->SaveCurrentTransactionId();
     EXPECT_EQ(dm->Storage()->ReadInteger(QStringLiteral("Test_LastTransaction")), 5);
+}
+
+// Resuming the display after the cursor moved is not left to a destructor: an error of the views it
+// runs reaches the caller (a destructor would have ended the program).
+TEST_F(StoreTest, AnErrorWhileTheDisplayResumesReachesTheCaller) {
+    auto dm = MakeDm();
+    UseFile(*dm, Path(QStringLiteral("resume.qfdb")));
+    dm->LoadDatabase();
+    FakeCursor cursor;
+    cursor.ids = {1};
+    cursor.failOnResume = true;
+    dm->Storage()->WriteInteger(QStringLiteral("Test_LastTransaction"), 1);
+    dm->SetTransactionCursor(&cursor);
+    EXPECT_THROW(dm->RestoreLastTransactionId([](QDate) {}), store::DbError);
+    EXPECT_EQ(cursor.disabled, 0);
+    EXPECT_EQ(cursor.current, 1);
 }
 
 struct RestoreCase {

@@ -21,8 +21,8 @@ namespace {
 
 class CategoryDialogTest : public uitest::BudgetFileTest {
 protected:
-    const TCategory* Find(const QString& name) const {
-        for (const TCategory* c : dm->Categories()) {
+    TCategoryRef Find(const QString& name) const {
+        for (const TCategoryRef& c : dm->Categories()) {
             if (c->Name == name)
                 return c;
         }
@@ -47,8 +47,8 @@ TEST_F(CategoryDialogTest, SaveAndAddMoreStoresEachAndReturnsTheLastKey) {
     });
     const int key = TfmCategory::AddCategories(*dm, ctIncomeCategory);
     ASSERT_GT(key, 0);
-    const TCategory* salary = Find(QStringLiteral("Salary"));
-    const TCategory* bonus = Find(QStringLiteral("Bonus"));
+    const auto salary = Find(QStringLiteral("Salary"));
+    const auto bonus = Find(QStringLiteral("Bonus"));
     ASSERT_NE(salary, nullptr);
     ASSERT_NE(bonus, nullptr);
     EXPECT_EQ(bonus->Id, key);
@@ -65,7 +65,7 @@ TEST_F(CategoryDialogTest, ClosingAfterSaveAndAddMoreKeepsTheFirstOne) {
         dlg->btSaveAndAddAnother->click();
     });
     const int key = TfmCategory::AddCategories(*dm, ctExpenseCategory);
-    const TCategory* fuel = Find(QStringLiteral("Fuel"));
+    const auto fuel = Find(QStringLiteral("Fuel"));
     ASSERT_NE(fuel, nullptr);
     EXPECT_EQ(fuel->Id, key);
     EXPECT_EQ(dm->Categories().size(), 1);
@@ -223,7 +223,7 @@ TEST_F(InitialSetupTest, OffersTheWholeSetOnAnEmptyFileAndStoresTheTickedOnes) {
     dm->LoadCategories();
     EXPECT_EQ(dm->Categories().size(), 34);
     EXPECT_EQ(Find(QStringLiteral("Fun")), nullptr);
-    const TCategory* cafe = Find(QStringLiteral("Cafe & Take out"));
+    const auto cafe = Find(QStringLiteral("Cafe & Take out"));
     ASSERT_NE(cafe, nullptr);
     EXPECT_EQ(cafe->GroupName, QStringLiteral("Food"));
     EXPECT_EQ(cafe->CategoryType, ctExpenseCategory);

@@ -8,6 +8,11 @@
 #include "store/database.h"
 #include "ui/command_runner.h"
 #include "ui/crash_reporter.h"
+#include "ui/dialogs/category_dialog.h"
+#include "ui/dialogs/transaction_dialog.h"
+
+#include <QLineEdit>
+#include <QPushButton>
 
 #include <stdexcept>
 
@@ -56,6 +61,54 @@ TEST_F(MainWindowTest, ABusyBudgetFileEndsAWindowCommandWithOneMessageNoCrashRep
     AsDispatched([&] { QuickAdd(ttExpense, Today(), QStringLiteral("Food"), QStringLiteral("12.34")); });
     EXPECT_TRUE(prompt.messages.isEmpty()) << prompt.messages.join(QLatin1Char('|')).toStdString();
     EXPECT_EQ(StoredTransactions(*dm), storedBefore + 1);
+}
+
+// A modal dialog's button that writes is on the same error path, although it runs inside the
+// dialog's own event loop: "Add new..." in the transaction dialog stores a category when the category
+// dialog's Save is clicked. With the budget file busy: one message, no crash report, no category
+// stored, and the transaction dialog stays open on a real category.
+TEST_F(MainWindowTest, ABusyBudgetFileEndsADialogsSaveWithOneMessageNoCrashReportAndNothingStored) {
+    const int reportsBefore = CrashReportCount();
+    const int storedBefore = StoredTransactions(*dm);
+    const QString countCategories = QStringLiteral("SELECT count(*) FROM categories");
+    const int categoriesBefore = dm->GetOne(countCategories).toInt();
+    store::Database other;
+    other.Open(dm->CurrentBudgetFile()->FileName, QString());
+    other.Execute(QStringLiteral("BEGIN IMMEDIATE"));
+    prompt.messages.clear();
+    bool stillOpen = false;
+    QString selectedAfter;
+    WhenModal(QStringLiteral("TfmTransaction"), [&](QWidget* w) {
+        auto* dlg = static_cast<TfmTransaction*>(w);
+        TCategoryCombo* cb = dlg->cbCategory;
+        const int addNew = cb->count() - 1;
+        ASSERT_TRUE(cb->IsAddNewRow(addNew));
+        WhenModal(QStringLiteral("TfmCategory"), [](QWidget* c) {
+            auto* cat = static_cast<TfmCategory*>(c);
+            cat->edName->setText(QStringLiteral("Books"));
+            cat->btOk->click();
+        });
+        cb->showPopup(); // remembers the selection to come back to
+        cb->hidePopup();
+        cb->setCurrentIndex(addNew);
+        emit cb->activated(addNew);
+        stillOpen = dlg->isVisible();
+        selectedAfter = cb->currentText();
+        dlg->btCancel->click();
+    });
+    AsDispatched([&] { window->NewTransaction(); });
+    other.Execute(QStringLiteral("ROLLBACK"));
+
+    ASSERT_EQ(prompt.messages.size(), 1) << prompt.messages.join(QLatin1Char('|')).toStdString();
+    EXPECT_FALSE(prompt.messages.first().contains(QStringLiteral("unexpected error")))
+        << prompt.messages.first().toStdString();
+    EXPECT_EQ(prompt.flagsShown.first() & mb::ICONMASK, mb::ICONERROR);
+    EXPECT_TRUE(stillOpen);
+    EXPECT_NE(selectedAfter, QStringLiteral("Add new..."));
+    EXPECT_EQ(CrashReportCount(), reportsBefore);
+    EXPECT_EQ(dm->GetOne(countCategories).toInt(), categoriesBefore);
+    EXPECT_EQ(dm->FindCategoryByName(QStringLiteral("Books")), nullptr);
+    EXPECT_EQ(StoredTransactions(*dm), storedBefore);
 }
 
 // Which errors are a user's to meet (shown as their message) and which are faults (left to the crash

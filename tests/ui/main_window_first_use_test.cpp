@@ -112,7 +112,7 @@ protected:
         QApplication::processEvents();
     }
     int CategoryId(const QString& name) {
-        for (const TCategory* c : dm->Categories()) {
+        for (const TCategoryRef& c : dm->Categories()) {
             if (c->Name == name)
                 return c->Id;
         }
@@ -450,7 +450,9 @@ TEST_F(FirstUseTest, TabLeavesADateFieldInOneStep) {
         auto* edit = Child<QDateEdit>(dialog, QStringLiteral("edDate"));
         edit->setFocus(Qt::TabFocusReason);
         QTest::keyClick(edit, Qt::Key_Tab);
-        tabbed = QApplication::focusWidget() == dialog->findChild<QWidget*>(QStringLiteral("cbCategory"));
+        // The dialog's own focus widget: which window the platform holds active meanwhile does not
+        // matter here (the main window may still be, for a moment, after the dialog is shown).
+        tabbed = dialog->focusWidget() == dialog->findChild<QWidget*>(QStringLiteral("cbCategory"));
         QTest::mouseClick(Child<QPushButton>(dialog, QStringLiteral("btCancel")), Qt::LeftButton);
     });
     window->NewTransaction();

@@ -3,6 +3,7 @@
 #include "app/user_prompt.h"
 #include "domain/data_module.h"
 #include "store/database.h"
+#include "ui/command_runner.h"
 #include "ui/widgets/color_convert.h"
 
 #include <QButtonGroup>
@@ -323,7 +324,7 @@ void TfmCategory::btOkClick(int tag) {
         return;
     }
     if (name != existingName) {
-        for (const TCategory* c : Categories) {
+        for (const TCategoryRef& c : Categories) {
             if (c && c->Name.compare(name, Qt::CaseInsensitive) == 0) {
                 ShowMessageBox(t.nameExists.arg(name), mb::OK, windowTitle());
                 edName->setFocus();
@@ -362,10 +363,10 @@ void TfmCategory::shColorClick() {
     }
 }
 
-void TfmCategory::FillCustomColors(const QList<TCategory*>& list) {
+void TfmCategory::FillCustomColors(const TCategoryList& list) {
     // The colours already in use are offered first among the picker's custom colours.
     QList<TColor> seen;
-    for (const TCategory* c : list) {
+    for (const TCategoryRef& c : list) {
         if (!c || c->BackColor == clWindow || seen.contains(c->BackColor))
             continue;
         seen << c->BackColor;
@@ -376,7 +377,7 @@ void TfmCategory::FillCustomColors(const QList<TCategory*>& list) {
         QColorDialog::setCustomColor(i, colorconv::ToQColor(seen.at(i)));
 }
 
-int TfmCategory::GetCategory(TCategory& T, const QList<TCategory*>& ExistingList, const QStringList& Groups, bool isNew,
+int TfmCategory::GetCategory(TCategory& T, const TCategoryList& ExistingList, const QStringList& Groups, bool isNew,
                              QWidget* parent) {
     const CategoryTexts& t = Texts();
     auto dlg = std::make_unique<TfmCategory>(parent);
@@ -427,13 +428,10 @@ int TfmCategory::AddCategories(Tdm& dm, int aType, QWidget* parent) {
         const int result = GetCategory(T, dm.Categories(), dm.CategoryGroups(), true, parent);
         if (result != mrSave && result != mrSaveAndAddMore)
             break;
-        try {
-            key = dm.AddCategory(T, true);
-        } catch (const std::exception& e) {
-            // The category was not stored; say why and keep what was added before.
-            ShowMessageBox(QString::fromUtf8(e.what()), mb::OK | mb::ICONERROR);
+        // Runs inside the caller's dialog, whose event loop must not see the store's errors: one that
+        // refuses the category is shown once and keeps what was added before.
+        if (!ui::RunCommand(dm.Host(), [&] { key = dm.AddCategory(T, true); }))
             break;
-        }
         if (result != mrSaveAndAddMore)
             break;
     }

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "domain/business_model.h"
+#include "domain/category_ref.h"
 
 #include <QDialog>
 #include <QList>
@@ -87,7 +88,7 @@ public:
 
     // Shows the dialog for T; for 1 and 6, T has been refilled (name, group, type, background).
     // ExistingList: every category, for the duplicate-name test and the picker's custom colours.
-    static int GetCategory(TCategory& T, const QList<TCategory*>& ExistingList, const QStringList& Groups, bool isNew,
+    static int GetCategory(TCategory& T, const TCategoryList& ExistingList, const QStringList& Groups, bool isNew,
                            QWidget* parent = nullptr);
 
     // The main window's add-category command: the dialog for a new category of aType, stored through
@@ -114,9 +115,9 @@ private:
     void ckColorClick();
     void ColorGroupChoose(int index);
     void shColorClick();
-    void FillCustomColors(const QList<TCategory*>& list);
+    void FillCustomColors(const TCategoryList& list);
 
-    QList<TCategory*> Categories;
+    TCategoryList Categories;
     QString existingName;
     QString cName;
 };

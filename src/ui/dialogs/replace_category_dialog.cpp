@@ -1,6 +1,7 @@
 #include "ui/dialogs/replace_category_dialog.h"
 
 #include "domain/data_module.h"
+#include "ui/command_runner.h"
 #include "ui/dialogs/dialog_host.h"
 #include "ui/widgets/category_combo.h"
 
@@ -82,7 +83,9 @@ TfmReplaceDeletingCategory::TfmReplaceDeletingCategory(Tdm& dm, IDialogHost& hos
 
     connect(cbCategory, &TCategoryCombo::popupAboutToShow, this,
             [this] { lastFirstItemIndex = cbCategory->currentIndex(); });
-    connect(cbCategory, &QComboBox::activated, this, [this](int index) { cbCategorySelect(index); });
+    // "Add new..." stores a category while this dialog's event loop runs: its errors are shown here, once.
+    connect(cbCategory, &QComboBox::activated, this,
+            [this](int index) { ui::RunCommand(FDm.Host(), [this, index] { cbCategorySelect(index); }); });
     connect(cbCategory, &QComboBox::currentIndexChanged, this, [this] { UpdateOkButton(); });
     connect(btOk, &QPushButton::clicked, this, &QDialog::accept);
     connect(btCancel, &QPushButton::clicked, this, &QDialog::reject);
@@ -90,7 +93,7 @@ TfmReplaceDeletingCategory::TfmReplaceDeletingCategory(Tdm& dm, IDialogHost& hos
 }
 
 void TfmReplaceDeletingCategory::FillCategories(int newId) {
-    if (const QList<TCategory*>* list = FDm.GetCategoryList(cbCategory->Tag()))
+    if (const TCategoryList* list = FDm.GetCategoryList(cbCategory->Tag()))
         cbCategory->SetCategories(*list);
     else
         cbCategory->ClearItems();
@@ -109,8 +112,6 @@ void TfmReplaceDeletingCategory::cbCategorySelect(int index) {
         if (key <= 0) {
             cbCategory->setCurrentIndex(lastFirstItemIndex < cbCategory->count() ? lastFirstItemIndex : -1);
         } else {
-            // The lists were rebuilt: the record of the category being deleted is new as well.
-            Category = FDm.GetCategoryById(0, categoryid);
             FHost.RefreshAllCombos(nullptr, 0);
             FillCategories(key);
         }

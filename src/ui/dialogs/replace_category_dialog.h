@@ -1,6 +1,7 @@
 #pragma once
 
 #include "domain/business_model.h"
+#include "domain/category_ref.h"
 
 #include <QDialog>
 
@@ -36,6 +37,6 @@ private:
     Tdm& FDm;
     IDialogHost& FHost;
     int categoryid = 0;
-    const TCategory* Category = nullptr;
+    TCategoryRef Category;
     int lastFirstItemIndex = -1;
 };

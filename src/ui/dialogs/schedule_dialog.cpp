@@ -257,7 +257,7 @@ void TfmSchedule::rbClicked(QRadioButton* rb) {
 
 void TfmSchedule::FillCategories(int tag) {
     cbCategory->SetTag(tag);
-    if (const QList<TCategory*>* list = FDm.GetCategoryList(tag))
+    if (const auto* list = FDm.GetCategoryList(tag))
         cbCategory->SetCategories(*list);
     else
         cbCategory->ClearItems();

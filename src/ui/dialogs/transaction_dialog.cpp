@@ -1,6 +1,7 @@
 #include "ui/dialogs/transaction_dialog.h"
 
 #include "domain/data_module.h"
+#include "ui/command_runner.h"
 #include "ui/dialogs/dialog_host.h"
 #include "ui/widgets/amount_edit.h"
 #include "ui/widgets/category_combo.h"
@@ -159,7 +160,9 @@ TfmTransaction::TfmTransaction(Tdm& dm, IDialogHost& host, QWidget* parent) : QD
     connect(rbRefund, &QRadioButton::clicked, this, [this] { rbOutFlowClick(kTagRefund); });
     connect(cbCategory, &TCategoryCombo::popupAboutToShow, this,
             [this] { lastFirstItemIndex = cbCategory->currentIndex(); });
-    connect(cbCategory, &QComboBox::activated, this, [this](int index) { cbCategorySelect(index); });
+    // "Add new..." stores a category while this dialog's event loop runs: its errors are shown here, once.
+    connect(cbCategory, &QComboBox::activated, this,
+            [this](int index) { ui::RunCommand(FDm.Host(), [this, index] { cbCategorySelect(index); }); });
     connect(edNotes, &QPlainTextEdit::textChanged, this, [this] { LimitNotes(); });
     connect(edAmount, &QLineEdit::returnPressed, this, [this] { edAmountEnter(); });
     connect(btSave, &QPushButton::clicked, this, [this] { btSaveClick(); });
@@ -183,7 +186,7 @@ void TfmTransaction::rbClicked(QRadioButton* rb) {
 
 void TfmTransaction::FillCategories(int tag) {
     cbCategory->SetTag(tag);
-    if (const QList<TCategory*>* list = FDm.GetCategoryList(tag))
+    if (const TCategoryList* list = FDm.GetCategoryList(tag))
         cbCategory->SetCategories(*list);
     else
         cbCategory->ClearItems();

@@ -106,7 +106,7 @@ TfmTransactionView::TfmTransactionView(Tdm& dm, ITransactionViewHost& host, cons
         if (!FView)
             return nullptr;
         const int catid = static_cast<int>(FView->Value(row, QStringLiteral("catid")).toLongLong());
-        return catid > 0 ? FDm.GetCategoryById(0, catid) : nullptr;
+        return catid > 0 ? FDm.GetCategoryById(0, catid).get() : nullptr;
     });
 
     btClose = new QPushButton(tx[txClose], this);

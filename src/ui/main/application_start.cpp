@@ -3,6 +3,7 @@
 #include "app/utilities.h"
 #include "app/version.h"
 #include "domain/data_module.h"
+#include "ui/command_runner.h"
 #include "ui/crash_reporter.h"
 #include "ui/gui_host.h"
 #include "ui/main/main_window.h"
@@ -18,7 +19,28 @@
 #include <QStandardPaths>
 #include <QThread>
 
+#include <cstdio>
 #include <memory>
+
+namespace {
+
+// The end of the run: the data module backs a changed file up and writes its launch count. Done here
+// and not by its destructor, which must not touch the file. A store or file error at this point is
+// written to standard error (the file itself stays consistent: commits are atomic and a backup copy
+// is named only once complete); anything else is a fault for the crash reporter.
+void EndDataModule(Tdm& dm) {
+    try {
+        dm.DataModuleDestroy();
+    } catch (...) {
+        const std::exception_ptr error = std::current_exception();
+        if (const std::optional<QString> message = ui::ExpectedErrorMessage(error))
+            std::fputs(qPrintable(*message + QLatin1Char('\n')), stderr);
+        else
+            crash::ReportUnhandledError(crash::DescribeException(error));
+    }
+}
+
+} // namespace
 
 QString DefaultSettingsFile() {
     return QDir(QStandardPaths::writableLocation(QStandardPaths::AppConfigLocation))
@@ -81,8 +103,10 @@ int RunQuillfen(TQuillfenApplication& app, const QString& settingsFile) {
         crash::ReportUnhandledError(crash::DescribeException(std::current_exception()));
         return 1;
     }
-    if (!haveBudgetFile)
-        return 0; // no budget file chosen: the run ends; the data module still writes its state
+    if (!haveBudgetFile) {
+        EndDataModule(*dm); // no budget file chosen: the run ends; the data module still writes its state
+        return 0;
+    }
 
     int result = 0;
     {
@@ -92,6 +116,7 @@ int RunQuillfen(TQuillfenApplication& app, const QString& settingsFile) {
         result = app.exec();
     }
     // The window is gone; the data module backs the file up when it changed and writes its launch count.
+    EndDataModule(*dm);
     dm.reset();
     return result;
 }

@@ -334,7 +334,7 @@ void TCategoriesTab::SetupSummaryGrid() {
         const TMemoryTable* table = grCategories->Table();
         if (!table || row < 0 || row >= table->RecordCount())
             return nullptr;
-        return FDm.GetCategoryById(0, table->Value(row, QStringLiteral("catid")).toInt());
+        return FDm.GetCategoryById(0, table->Value(row, QStringLiteral("catid")).toInt()).get();
     });
     // The longer-range columns stand out on the button-face colour; counts line up like the amounts.
     grCategories->SetCellParams([this](const QModelIndex& index, QStyleOptionViewItem& option) {
@@ -454,20 +454,18 @@ void TCategoriesTab::NewCategory(int aType) {
 void TCategoriesTab::EditCategoryById(int Id) {
     if (!FDm.CheckConnection())
         return;
-    const TCategory* existing = FDm.GetCategoryById(0, Id);
+    const auto existing = FDm.GetCategoryById(0, Id);
     if (!existing) {
         ShowMessageBox(Texts().categoryMissing, mb::OK | mb::ICONINFORMATION);
         return;
     }
-    // A copy: storing it reloads the data module's lists, which frees their records.
+    // A copy to edit; the record itself is a snapshot and stays as it was.
     TCategory T = *existing;
     if (TfmCategory::GetCategory(T, FDm.Categories(), FDm.CategoryGroups(), false, window()) != TfmCategory::mrSave)
         return;
-    try {
-        FDm.UpdateCategory(T);
-    } catch (const std::exception& e) {
-        ShowMessageBox(QString::fromUtf8(e.what()), mb::OK | mb::ICONERROR);
-    }
+    // A refused update is shown once (a fault goes on to the crash reporter); the window is brought
+    // up to date either way.
+    FHost.RunCommand([&] { FDm.UpdateCategory(T); });
     FHost.RefreshAllCombos(nullptr, 0);
     FHost.MarkDirty(refresh::All, true);
 }
@@ -572,10 +570,10 @@ void TCategoriesTab::FillSetCategoryMenu(QMenu* menu) {
     if (code != ctExpenseCategory && code != ctIncomeCategory)
         code = ctExpenseCategory;
     const int shown = SelectedCategoryId();
-    const QList<TCategory*>* list = FDm.GetCategoryList(code);
+    const TCategoryList* list = FDm.GetCategoryList(code);
     if (list && !list->isEmpty()) {
         for (int i = 1; i < list->size() - 1; ++i) {
-            const TCategory* c = list->at(i);
+            const TCategoryRef& c = list->at(i);
             if (!c || c->Id == shown)
                 continue;
             const int id = c->Id;

@@ -543,34 +543,43 @@ bool TfmMain::DeleteSelectedTransactions(TDataGrid* grid) {
             victims << qMakePair(static_cast<int>(table->Value(row, QStringLiteral("tid")).toLongLong()),
                                  table->Value(row, QStringLiteral("tdate")).toDate());
     }
+    // The grid shows the outcome once, when the update ends; it ends in every case, but not from a
+    // destructor, since ending it runs the views' slots.
     table->BeginUpdate();
-    struct Resume {
-        TMemoryTable* t;
-        ~Resume() { t->EndUpdate(); }
-    } resume{table};
-    const int neighbour = FDm.GetNeighbor(table, QStringLiteral("tid"));
-    QList<int> keys;
-    for (const auto& victim : victims)
-        keys << victim.first;
-    lastDate = victims.last().second;
-    try {
-        // One operation: every selected row goes, or (on an engine error) none does.
-        FDm.DeleteTransactions(keys);
-    } catch (const store::DbError& e) {
+    const auto deleteAndShow = [&]() -> bool {
+        const int neighbour = FDm.GetNeighbor(table, QStringLiteral("tid"));
+        QList<int> keys;
+        for (const auto& victim : victims)
+            keys << victim.first;
+        lastDate = victims.last().second;
+        try {
+            // One operation: every selected row goes, or (on an engine error) none does.
+            FDm.DeleteTransactions(keys);
+        } catch (const store::DbError& e) {
+            MarkDirty(refresh::All, true);
+            ShowMessageBox(QString::fromUtf8(e.what()), mb::OK | mb::ICONERROR);
+            return false;
+        }
+        try {
+            GoToMonthOf(lastDate);
+        } catch (...) {
+            MarkDirty(refresh::All, true);
+            throw;
+        }
         MarkDirty(refresh::All, true);
-        ShowMessageBox(QString::fromUtf8(e.what()), mb::OK | mb::ICONERROR);
-        return false;
-    }
+        if (neighbour > 0)
+            table->Locate(QStringLiteral("tid"), neighbour);
+        return true;
+    };
+    bool deleted = false;
     try {
-        GoToMonthOf(lastDate);
+        deleted = deleteAndShow();
     } catch (...) {
-        MarkDirty(refresh::All, true);
+        table->EndUpdate();
         throw;
     }
-    MarkDirty(refresh::All, true);
-    if (neighbour > 0)
-        table->Locate(QStringLiteral("tid"), neighbour);
-    return true;
+    table->EndUpdate();
+    return deleted;
 }
 
 void TfmMain::rbClicked(QRadioButton* rb1) {
@@ -586,7 +595,7 @@ void TfmMain::ResetCategoryCombo(int aType, TCategoryCombo* aComboBox, int NewId
     int remembered = 0;
     if (NewId == 0 && aComboBox->currentIndex() >= 0)
         remembered = aComboBox->CurrentCategoryId();
-    if (const QList<TCategory*>* list = FDm.GetCategoryList(aType))
+    if (const TCategoryList* list = FDm.GetCategoryList(aType))
         aComboBox->SetCategories(*list);
     else
         aComboBox->ClearItems();

@@ -111,7 +111,7 @@ void TQuickEntryPanel::TypeClicked(QRadioButton* rb) {
     const int oldTag = cbCategory->Tag();
     const int oldIndex = cbCategory->currentIndex();
     cbCategory->SetTag(type);
-    if (const QList<TCategory*>* list = FDm.GetCategoryList(type))
+    if (const TCategoryList* list = FDm.GetCategoryList(type))
         cbCategory->SetCategories(*list);
     else
         cbCategory->ClearItems();

@@ -99,7 +99,7 @@ TRecurringTab::TRecurringTab(IRecurringTabHost& host, Tdm& dm, QWidget* parent)
         [this](const QString& field, bool descending) { FDm.SortMemoryDatasetRecurring(field, descending); });
     grSchedule->SetCategoryOfRow([this](int row) -> const TCategory* {
         const int catid = static_cast<int>(FDm.tmSchedule()->Value(row, QStringLiteral("catid")).toLongLong());
-        return catid > 0 ? FDm.GetCategoryById(0, catid) : nullptr;
+        return catid > 0 ? FDm.GetCategoryById(0, catid).get() : nullptr;
     });
     grSchedule->SetCellParams(
         [this](const QModelIndex& index, QStyleOptionViewItem& option) { CellParams(index, option); });

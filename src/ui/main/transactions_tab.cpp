@@ -58,7 +58,7 @@ TTransactionsTab::TTransactionsTab(ITransactionsTabHost& host, Tdm& dm, QWidget*
         [this](const QString& field, bool descending) { FDm.SortMemoryDataset(field, descending); });
     grTransactions->SetCategoryOfRow([this](int row) -> const TCategory* {
         const int catid = static_cast<int>(FDm.tmTransactions()->Value(row, QStringLiteral("catid")).toLongLong());
-        return catid > 0 ? FDm.GetCategoryById(0, catid) : nullptr;
+        return catid > 0 ? FDm.GetCategoryById(0, catid).get() : nullptr;
     });
     grTransactions->SetCellParams(
         [this](const QModelIndex& index, QStyleOptionViewItem& option) { CellParams(index, option); });
@@ -211,10 +211,10 @@ void TTransactionsTab::BuildChangeCategoryMenu() {
         code = 1;
     if (code != 1 && code != 2)
         code = 1;
-    const QList<TCategory*>* list = FDm.GetCategoryList(code);
+    const TCategoryList* list = FDm.GetCategoryList(code);
     if (list) {
         for (int i = 1; i + 1 < list->size(); ++i) {
-            const TCategory* c = list->at(i);
+            const TCategoryRef& c = list->at(i);
             QAction* item = mnChangeCategory->addAction(CategoryMenuIcon(*c), CaptionText(c->Name));
             const int id = c->Id;
             connect(item, &QAction::triggered, this, [this, id] {
