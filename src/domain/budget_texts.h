@@ -1,5 +1,7 @@
 #pragma once
 
+#include "app/text_section.h"
+
 #include <QString>
 
 // The texts of the budget concerns that the user sees, in English. They are plain variables so that
@@ -43,3 +45,35 @@ struct TBudgetTexts {
         QStringLiteral("Every half-year"),
     };
 };
+
+// Binds the budget texts to the data module's section TDM of the language text (the numbers above;
+// the schedule type names 30021-30035).
+inline void BindBudgetTexts(TTextSection& section, TBudgetTexts& t) {
+    section.Bind(30001, t.AddNew);
+    section.Bind(30003, t.Date);
+    section.Bind(30004, t.Category);
+    section.Bind(30005, t.Notes);
+    section.Bind(30006, t.In);
+    section.Bind(30007, t.Out);
+    section.Bind(30008, t.YearMonth);
+    section.Bind(30010, t.Group);
+    section.Bind(30011, t.Type);
+    section.Bind(30012, t.Count);
+    section.Bind(30015, t.YTDInExport);
+    section.Bind(30016, t.YTDOutExport);
+    section.Bind(30017, t.YTDNetExport);
+    section.Bind(30020, t.Unknown);
+    for (int i = 0; i < 15; ++i)
+        section.Bind(static_cast<quint16>(30021 + i), t.ScheduleTypeNames[i]);
+    section.Bind(30036, t.Income);
+    section.Bind(30037, t.Expense);
+    section.Bind(30038, t.TypeNumber);
+    section.Bind(30039, t.DeleteThisRecord);
+    section.Bind(30040, t.EndDate);
+    section.Bind(30041, t.NextDate);
+    section.Bind(30042, t.Schedule);
+    section.Bind(30043, t.YTDIn);
+    section.Bind(30044, t.YTDNet);
+    section.Bind(30045, t.YTDOut);
+    section.Bind(30046, t.Hold);
+}
