@@ -15,6 +15,9 @@ Tdm::Tdm(ITdmHost* host, const QString& settingsFile)
     : FHost(host), FStorage(std::make_unique<TSettingsStore>(
                        settingsFile.isEmpty() ? GetConfigFolder() + QStringLiteral("quillfen.ini") : settingsFile)),
       dbConnection(std::make_unique<store::Database>()), Schema(std::make_unique<store::TApplicationSchema>()) {
+    // The texts first: the data sets below take their field captions from them.
+    BindBudgetTexts(FTextSection, FTexts);
+    Translator().Translate(FTextSection);
     FPeriod.tmTransactions = CreateTransactionsTable();
     FSchedules.tmSchedule = CreateScheduleTable();
     FReports.quCategories = CreateSummaryDataSet(0);
@@ -38,7 +41,22 @@ int Tdm::Ask(const QString& text, int flags) const {
 
 // Tears the parts down without touching the file: the end of a run (backup, launch count) is
 // DataModuleDestroy's, which the front end calls while errors can still be handled.
-Tdm::~Tdm() = default;
+Tdm::~Tdm() {
+    Translator().RemoveForm(FTextSection);
+}
+
+void Tdm::ApplySavedLanguage() {
+    TLingvarTranslator& translator = Translator();
+    // The folder of the settings file is the user's own data folder: language files there win.
+    translator.AddPathAtFront(QFileInfo(FStorage->FileName()).absolutePath());
+    const QString saved = FStorage->ReadString(QStringLiteral("language"), translator.Language());
+    if (translator.IsTranslationAvailable(saved) && saved.compare(translator.Language(), Qt::CaseInsensitive) != 0)
+        translator.SetLanguage(saved);
+}
+
+void Tdm::SaveLanguage(const QString& code) {
+    FStorage->WriteString(QStringLiteral("language"), code);
+}
 
 bool Tdm::DataModuleCreate() {
     FCreated = true;

@@ -1,4 +1,5 @@
 #include "ui/widgets/amount_edit.h"
+#include "ui/text_sections.h"
 
 #include "app/utilities.h"
 
@@ -28,8 +29,8 @@ struct CalculatorTexts {
     QString outOfRange = QStringLiteral("Out of range");
     QString buttonHint = QStringLiteral("Calculator (+ - * / =)");
 };
-const CalculatorTexts& Texts() {
-    static const CalculatorTexts texts;
+CalculatorTexts& Texts() {
+    static CalculatorTexts texts;
     return texts;
 }
 
@@ -487,4 +488,20 @@ void TAmountEdit::focusOutEvent(QFocusEvent* event) {
     QLineEdit::focusOutEvent(event);
     if (!FCalculator)
         Reformat();
+}
+
+TTextSection& CalculatorTextSection() {
+    static TTextSection section = [] {
+        TTextSection section(QStringLiteral("TCalculator"));
+        CalculatorTexts& t = Texts();
+        section.Bind(35001, t.clear);
+        section.Bind(35002, t.backspace);
+        section.Bind(35003, t.sign);
+        section.Bind(35004, t.ok);
+        section.Bind(35005, t.error);
+        section.Bind(35006, t.outOfRange);
+        section.Bind(35007, t.buttonHint);
+        return section;
+    }();
+    return section;
 }
