@@ -102,7 +102,10 @@ void TfmMain::CreateMenus() {
     mnSettings->addSeparator();
     QMenu* mnLanguage = mnSettings->addMenu(mwText(mwt::Language));
     mnLanguage->setObjectName(QStringLiteral("mnLanguage"));
-    later(mnLanguage->addAction(mwText(mwt::AddEditTranslation)));
+    QAction* mnAddEditTranslation = mnLanguage->addAction(mwText(mwt::AddEditTranslation));
+    mnAddEditTranslation->setObjectName(QStringLiteral("mnAddEditTranslation"));
+    connect(mnAddEditTranslation, &QAction::triggered, this, &TfmMain::mnAddEditTranslationClick);
+    connect(mnLanguage, &QMenu::aboutToShow, this, [this, mnLanguage] { FillLanguageMenu(mnLanguage); });
 
     mnTools = menuBar()->addMenu(mwText(mwt::MenuTools));
     mnTools->setObjectName(QStringLiteral("mnTools"));
