@@ -23,6 +23,8 @@ void TTextSection::PostTranslate() {
             FLastChanges.insert(before, now);
     }
     FBefore.clear();
+    if (FAfter)
+        FAfter();
 }
 
 TTextSection::TDesignTexts TTextSection::DesignTexts() const {

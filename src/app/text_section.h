@@ -30,6 +30,8 @@ public:
     void Translate(quint16 key, const QString& value) override;
     QString GetTranslateSectionName() const override { return FSection; }
     void PostTranslate() override;
+    // Called at the end of every pass, after LastChanges is known (owners rebuild what they composed).
+    void SetAfterTranslate(std::function<void()> after) { FAfter = std::move(after); }
 
     // What the last pass of the translator changed: the text shown before -> the text now.
     const QHash<QString, QString>& LastChanges() const { return FLastChanges; }
@@ -47,6 +49,7 @@ private:
     std::map<quint16, TBinding> FTargets;
     std::map<quint16, QString> FBefore; // the texts of this pass before it changed them
     QHash<QString, QString> FLastChanges;
+    std::function<void()> FAfter;
 };
 
 // A window's own registration: re-applies the window's texts after every pass of the translator

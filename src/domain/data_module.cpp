@@ -30,6 +30,28 @@ Tdm::Tdm(ITdmHost* host, const QString& settingsFile)
     FReports.quInitialRunning = CreateInitialRunningDataSet();
     FReports.quExpensesPieChart = std::make_unique<TQueryTable>();
     WireBudgetViews(); // master-detail and filters of the tables above
+    FTextSection.SetAfterTranslate([this] { RetitleDataSets(); });
+}
+
+void Tdm::RetitleDataSets() {
+    const QHash<QString, QString>& changes = FTextSection.LastChanges();
+    if (changes.isEmpty())
+        return;
+    TMemoryTable* const tables[] = {
+        FPeriod.tmTransactions.get(),     FSchedules.tmSchedule.get(),       FReports.quCategories.get(),
+        FReports.quCategoriesColor.get(), FReports.quMonthlyReport.get(),    FReports.quLast12MonthsReport.get(),
+        FReports.quTransCat.get(),        FReports.quCategoriesReport.get(), FReports.quRunTotalReport.get(),
+        FReports.quInitialRunning.get(),  FReports.quExpensesPieChart.get()};
+    for (TMemoryTable* table : tables) {
+        if (!table || table->FieldCount() == 0)
+            continue;
+        for (int i = 0; i < table->FieldCount(); ++i) {
+            const auto it = changes.constFind(table->Field(i).Caption);
+            if (it != changes.cend())
+                table->Field(i).Caption = it.value();
+        }
+        emit table->headerDataChanged(Qt::Horizontal, 0, table->FieldCount() - 1);
+    }
 }
 
 int Tdm::Ask(const QString& text, int flags) const {

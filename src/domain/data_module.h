@@ -346,6 +346,8 @@ public:
     TBudgetTexts& Texts() { return FTexts; }
     const TBudgetTexts& Texts() const { return FTexts; }
     TTextSection& TextSection() { return FTextSection; }
+    // Puts the column titles of the data sets in the language now shown (after a change of language).
+    void RetitleDataSets();
     // Start-up of the language: puts the user's data folder at the front of the translator's path
     // list and sets the language saved in the setting "language" when a translation of it is
     // available (else the translator's default stays).

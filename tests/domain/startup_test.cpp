@@ -300,7 +300,7 @@ INSTANTIATE_TEST_SUITE_P(
 TEST_F(StoreTest, SavedLanguageIsSetAtStartAndTheDataModuleIsTranslated) {
     const QString before = Translator().Language();
     WriteFile(QFileInfo(ini).dir().filePath(QStringLiteral("de.lng")),
-              "[TDM]\n30001=Neu hinzufügen...\n30028=Monatlich\n");
+              "[TDM]\n30001=Neu hinzufügen...\n30003=Datum\n30028=Monatlich\n");
     {
         auto dm = MakeDm();
         dm->Storage()->WriteString(QStringLiteral("language"), QStringLiteral("de"));
@@ -309,11 +309,21 @@ TEST_F(StoreTest, SavedLanguageIsSetAtStartAndTheDataModuleIsTranslated) {
         EXPECT_EQ(dm->Texts().AddNew, QStringLiteral("Neu hinzufügen..."));
         EXPECT_EQ(dm->Texts().ScheduleTypeNames[7], QStringLiteral("Monatlich"));
         EXPECT_EQ(dm->Texts().Unknown, QStringLiteral("Unknown")); // not in the file: English
+        // The column titles of the data sets made before the change follow it.
+        const auto title = [&](Tdm& d) {
+            TMemoryTable* t = d.tmTransactions();
+            for (int i = 0; i < t->FieldCount(); ++i)
+                if (t->Field(i).Name == QStringLiteral("tdate"))
+                    return t->headerData(i, Qt::Horizontal).toString();
+            return QString();
+        };
+        EXPECT_EQ(title(*dm), QStringLiteral("Datum"));
         // A second data module made now takes the language at once.
         auto second = MakeDm();
         EXPECT_EQ(second->Texts().AddNew, QStringLiteral("Neu hinzufügen..."));
         Translator().SetLanguage(QStringLiteral("default"));
         EXPECT_EQ(dm->Texts().AddNew, QStringLiteral("Add new..."));
+        EXPECT_EQ(title(*dm), QStringLiteral("Date"));
     }
     // A saved language without any translation changes nothing.
     {
