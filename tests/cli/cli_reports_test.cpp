@@ -4,7 +4,6 @@
 #include "pdf_text.h"
 
 #include <QDir>
-#include <QDirIterator>
 #include <QFile>
 #include <QFileInfo>
 #include <QImage>
@@ -235,12 +234,9 @@ TEST_F(CliReportTest, BadLinesFailWithOneLineAndWriteNothing) {
 // --language puts the report's texts in that language: here a language file in the user's data
 // folder (the folder of the settings file), which wins over any built-in text of the same code.
 TEST_F(CliReportTest, LanguageOptionTranslatesTheReportTexts) {
-    QString dataFolder;
-    QDirIterator it(home.path(), {QStringLiteral("quillfen.ini")}, QDir::Files | QDir::Hidden,
-                    QDirIterator::Subdirectories);
-    if (it.hasNext())
-        dataFolder = QFileInfo(it.next()).absolutePath();
-    ASSERT_FALSE(dataFolder.isEmpty()) << "no settings file under the test's home";
+    // The per-user settings folder of the program (XDG_CONFIG_HOME/Quillfen).
+    const QString dataFolder = home.filePath(QStringLiteral(".config/Quillfen"));
+    ASSERT_TRUE(QDir().mkpath(dataFolder));
     QFile lng(QDir(dataFolder).filePath(QStringLiteral("de.lng")));
     ASSERT_TRUE(lng.open(QIODevice::WriteOnly));
     lng.write("[TReports]\n33013=Gesamt\n33019=Monatsübersicht\n");

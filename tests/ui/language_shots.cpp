@@ -110,6 +110,8 @@ int main(int argc, char** argv) {
         f.close();
         Translator().SetLanguage(code);
         ApplyApplicationLanguage();
+        dm.LoadCategories(); // the special categories' names, as at a start in this language
+        dm.LoadScheduleTypes();
         TfmMain window(dm);
         window.resize(QGuiApplication::primaryScreen()->availableSize());
         window.show();
