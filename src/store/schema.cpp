@@ -30,7 +30,9 @@ TIndexDescription* TTableStructure::AddIndex(std::unique_ptr<TIndexDescription> 
     return Indexes.Add(std::move(I));
 }
 
-TTableStructure* TSchema::AddTable(std::unique_ptr<TTableStructure> T) { return FTables.Add(std::move(T)); }
+TTableStructure* TSchema::AddTable(std::unique_ptr<TTableStructure> T) {
+    return FTables.Add(std::move(T));
+}
 
 TApplicationSchema::TApplicationSchema() {
     auto categories = std::make_unique<TTableStructure>(QStringLiteral("categories"));
@@ -74,7 +76,9 @@ TApplicationSchema::TApplicationSchema() {
     // category summaries, the running balance, the month series). With them all in one index those
     // queries never touch the table rows: on a million transactions the running balance drops from
     // seconds to a tenth of a second and a year's summary from half a second to a few hundredths.
-    transactions->AddIndex(QStringLiteral("tdate_amounts"), QStringLiteral("tdate,catid,inflow,outflow"));
+    // The type comes last, for the expenses pie (everything but income): it leaves the order the
+    // other queries read in as it is.
+    transactions->AddIndex(QStringLiteral("tdate_amounts"), QStringLiteral("tdate,catid,inflow,outflow,typeid"));
     AddTable(std::move(transactions));
 
     auto catimle = std::make_unique<TTableStructure>(QStringLiteral("catimle"));

@@ -78,7 +78,7 @@ const QStringList kTransactionIndexes = {
     QStringLiteral("CREATE INDEX atid ON transactions (atid)"),
     QStringLiteral("CREATE INDEX reference ON transactions (reference)"),
     QStringLiteral("CREATE INDEX stamp ON transactions (stamp)"),
-    QStringLiteral("CREATE INDEX tdate_amounts ON transactions (tdate,catid,inflow,outflow)"),
+    QStringLiteral("CREATE INDEX tdate_amounts ON transactions (tdate,catid,inflow,outflow,typeid)"),
 };
 const QStringList kOtherTables = {
     QStringLiteral("CREATE TABLE categories (catid INTEGER PRIMARY KEY AUTOINCREMENT,name TEXT(31),typeid TINYINT,"
@@ -225,6 +225,11 @@ INSTANTIATE_TEST_SUITE_P(
                     QStringList{kTransactions, QStringLiteral("CREATE INDEX tdate ON transactions (tdate, tid)")} +
                         kTransactionIndexes.mid(1),
                     {QStringLiteral("DROP INDEX tdate"), QStringLiteral("CREATE INDEX tdate ON transactions (tdate)")}},
+        UpgradeCase{
+            "amounts_index_gains_the_type",
+            QStringList{kTransactions} + kTransactionIndexes.mid(0, 6) +
+                QStringList{QStringLiteral("CREATE INDEX tdate_amounts ON transactions (tdate,catid,inflow,outflow)")},
+            {QStringLiteral("DROP INDEX tdate_amounts"), kTransactionIndexes[6]}},
         UpgradeCase{
             "unknown_index_left_alone",
             QStringList{kTransactions, QStringLiteral("CREATE INDEX byamount ON transactions (inflow, outflow)")} +
