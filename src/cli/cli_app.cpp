@@ -15,7 +15,8 @@ namespace {
 
 const QStringList kFlags = {QStringLiteral("csv"),  QStringLiteral("hold"),    QStringLiteral("twelve-months"),
                             QStringLiteral("yes"),  QStringLiteral("summary"), QStringLiteral("dry-run"),
-                            QStringLiteral("help"), QStringLiteral("version"), QStringLiteral("skip-unreadable")};
+                            QStringLiteral("help"), QStringLiteral("version"), QStringLiteral("skip-unreadable"),
+                            QStringLiteral("list")};
 
 // Schedule kinds in the order of the schedule type list.
 const QStringList kKinds = {
@@ -59,6 +60,9 @@ const QString kUsage = QStringLiteral(
     "  set-password --new-password-file F   (an empty file F removes the password)\n"
     "  backup                               (prints the name of the copy)\n"
     "  compact\n"
+    "  undo-import --list | undo-import [BATCH] --yes   (deletes the transactions of one import, the last\n"
+    "         one without BATCH; transactions entered by hand or from schedules are never touched)\n"
+    "  patterns                             (the learned category patterns, in the order they are tried)\n"
     "listing commands take --csv; schedule kinds: ");
 
 // The first line of a password file (a trailing line break is not part of the password).
@@ -257,13 +261,16 @@ int TCliApp::Execute() {
         {QStringLiteral("summary"), &TCliApp::Summary},          {QStringLiteral("totals"), &TCliApp::Totals},
         {QStringLiteral("export-csv"), &TCliApp::ExportCsv},     {QStringLiteral("import"), &TCliApp::Import},
         {QStringLiteral("set-password"), &TCliApp::SetPassword}, {QStringLiteral("backup"), &TCliApp::Backup},
-        {QStringLiteral("compact"), &TCliApp::Compact},
+        {QStringLiteral("compact"), &TCliApp::Compact},          {QStringLiteral("undo-import"), &TCliApp::UndoImport},
+        {QStringLiteral("patterns"), &TCliApp::Patterns},
     };
     const bool due = FCommand == u"due" || FCommand == u"process-due";
     if (!handlers.contains(FCommand) && !due)
         throw TCliError(QStringLiteral("unknown command \"%1\" (try help)").arg(FCommand));
     if (FCommand == u"import")
         CheckImportArguments();
+    else if (FCommand == u"undo-import")
+        CheckUndoImportArguments();
     else if (!FArguments.isEmpty())
         throw TCliError(QStringLiteral("unexpected argument \"%1\"").arg(FArguments.first()));
     CheckFileCommandArguments();

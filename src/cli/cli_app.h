@@ -43,6 +43,10 @@ private:
     void ExportCsv();
     void Import(); // cli_import.cpp
     void CheckImportArguments();
+    // Import batches and learned patterns (cli_import_batches.cpp).
+    void UndoImport();
+    void CheckUndoImportArguments();
+    void Patterns();
     // Commands on the budget file as a whole.
     void SetPassword();
     void Backup();

@@ -10,6 +10,7 @@
 #include "ui/single_instance_guard.h"
 
 #include <QDir>
+#include <QFileInfo>
 #include <QStandardPaths>
 
 #include <memory>
@@ -29,8 +30,14 @@ int RunQuillfen(TQuillfenApplication& app, const QString& settingsFile) {
     // goes on as a normal one.
 
     // Nothing may be read or written before this point: a second start only hands over to the first.
+    // Files named on the command line go over with their full path: the running instance may have
+    // been started in another folder.
+    QStringList arguments = QCoreApplication::arguments();
+    for (qsizetype i = 1; i < arguments.size(); ++i)
+        if (QFileInfo(arguments.at(i)).isFile())
+            arguments[i] = QFileInfo(arguments.at(i)).absoluteFilePath();
     TSingleInstanceGuard guard;
-    if (!guard.TryBecomePrimary(QCoreApplication::arguments()))
+    if (!guard.TryBecomePrimary(arguments))
         return 0;
 
     SetShortDateFormat(GetShortDateFormat());
@@ -53,8 +60,12 @@ int RunQuillfen(TQuillfenApplication& app, const QString& settingsFile) {
     {
         TfmMain window(*dm);
         QObject::connect(&guard, &TSingleInstanceGuard::activationRequested, &window,
-                         &TfmMain::BringToFront);
+                         [&window](const QStringList& handedOver) {
+                             window.BringToFront();
+                             window.OpenStatementFromArguments(handedOver);
+                         });
         window.show();
+        window.OpenStatementFromArguments(arguments);
         result = app.exec();
     }
     // The window is gone; the data module backs the file up when it changed and writes its launch count.

@@ -44,8 +44,8 @@ TTransactionsTab::TTransactionsTab(ITransactionsTabHost& host, Tdm& dm, QWidget*
     btPrint->setObjectName(QStringLiteral("btPrint"));
     btImport = tbTransactions->addAction(icon(QStyle::SP_DialogOpenButton), mwText(mwt::Import));
     btImport->setObjectName(QStringLiteral("btImport"));
-    // Recurring transactions, reports and the statement import arrive with their own windows.
-    for (QAction* later : {btRecur, btPrint, btImport}) {
+    // Recurring transactions and reports arrive with their own windows.
+    for (QAction* later : {btRecur, btPrint}) {
         later->setEnabled(false);
         later->setToolTip(mwText(mwt::NotAvailableYet));
     }
@@ -139,6 +139,7 @@ TTransactionsTab::TTransactionsTab(ITransactionsTabHost& host, Tdm& dm, QWidget*
     column->addWidget(paBottomTotals);
 
     connect(btNew, &QAction::triggered, this, [this] { FHost.RunCommand([this] { FHost.NewTransaction(); }); });
+    connect(btImport, &QAction::triggered, this, [this] { FHost.RunCommand([this] { FHost.ImportStatement(); }); });
     connect(btEdit, &QAction::triggered, this, [this] {
         FHost.RunCommand([this] {
             if (FDm.CheckConnection())
