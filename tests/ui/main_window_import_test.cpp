@@ -3,6 +3,7 @@
 
 #include "main_window_fixture.h"
 
+#include "ui/import/import_rows_model.h"
 #include "ui/import/import_window.h"
 #include "ui/main/main_window.h"
 #include "ui/main/transactions_tab.h"
@@ -11,7 +12,10 @@
 #include <QFile>
 #include <QMimeData>
 #include <QPushButton>
+#include <QTimer>
 #include <QUrl>
+
+#include <memory>
 
 namespace {
 
@@ -30,6 +34,30 @@ protected:
         file.write(text.toUtf8());
         return path;
     }
+    // Runs action on the import window once it has read its file (it is disabled while it reads). A
+    // window that never gets there is closed, and the test fails.
+    static void WhenImportWindowReady(std::function<void(TfmImportTransactions*)> action) {
+        auto* timer = new QTimer;
+        auto polls = std::make_shared<int>(0);
+        timer->setInterval(20);
+        QObject::connect(timer, &QTimer::timeout, [timer, action, polls] {
+            auto* fm = qobject_cast<TfmImportTransactions*>(QApplication::activeModalWidget());
+            if (fm && fm->isEnabled() && fm->Model()->rowCount() > 0) {
+                timer->stop();
+                timer->deleteLater();
+                action(fm);
+                return;
+            }
+            if (++*polls > 1000) {
+                timer->stop();
+                timer->deleteLater();
+                ADD_FAILURE() << "the import window did not show its rows";
+                if (fm)
+                    fm->reject();
+            }
+        });
+        timer->start();
+    }
     qint64 Stored() { return dm->GetOne(QStringLiteral("SELECT COUNT(*) FROM transactions")).toLongLong(); }
 };
 
@@ -46,11 +74,9 @@ TEST_F(MainWindowImportTest, ImportCommandsAreOffered) {
 TEST_F(MainWindowImportTest, ProceedStoresAndTheViewMovesToTheLastRow) {
     const QDate first = OtherMonthDay();
     const QString file = WriteStatement(first);
-    WhenModal(QStringLiteral("fmImportTransactions"), [](QWidget* w) {
-        auto* fm = qobject_cast<TfmImportTransactions*>(w);
-        ASSERT_NE(fm, nullptr);
+    WhenImportWindowReady([](TfmImportTransactions* fm) {
         // The file was read when the window opened.
-        QTRY_COMPARE(fm->Model()->rowCount(), 3);
+        EXPECT_EQ(fm->Model()->rowCount(), 3);
         fm->btProceed->click();
     });
     window->ImportStatementFile(file);
@@ -74,11 +100,7 @@ TEST_F(MainWindowImportTest, ProceedStoresAndTheViewMovesToTheLastRow) {
 
 TEST_F(MainWindowImportTest, UndoAnsweredNoKeepsTheRows) {
     const QString file = WriteStatement(OtherMonthDay());
-    WhenModal(QStringLiteral("fmImportTransactions"), [](QWidget* w) {
-        auto* fm = qobject_cast<TfmImportTransactions*>(w);
-        QTRY_COMPARE(fm->Model()->rowCount(), 3);
-        fm->btProceed->click();
-    });
+    WhenImportWindowReady([](TfmImportTransactions* fm) { fm->btProceed->click(); });
     window->ImportStatementFile(file);
     prompt.QueueAnswer(idbutton::NO);
     window->mnUndoImportClick();
@@ -92,29 +114,33 @@ TEST_F(MainWindowImportTest, ADroppedStatementOpensTheImportWindow) {
     QMimeData mime;
     mime.setUrls({QUrl::fromLocalFile(file)});
     bool opened = false;
-    WhenModal(QStringLiteral("fmImportTransactions"), [&opened](QWidget* w) {
-        auto* fm = qobject_cast<TfmImportTransactions*>(w);
-        QTRY_COMPARE(fm->Model()->rowCount(), 3);
+    WhenImportWindowReady([&opened](TfmImportTransactions* fm) {
+        EXPECT_EQ(fm->Model()->rowCount(), 3);
         opened = true;
         fm->btCancel->click();
     });
-    QDropEvent drop(QPointF(10, 10), Qt::CopyAction, &mime, Qt::LeftButton, Qt::NoModifier);
-    QApplication::sendEvent(window.get(), &drop);
-    QTRY_VERIFY(opened);
+    QMimeData two;
+    two.setUrls({QUrl::fromLocalFile(file), QUrl::fromLocalFile(file)});
+    EXPECT_FALSE(window->OpenDroppedStatement(&two)); // one file at a time
+    EXPECT_TRUE(window->OpenDroppedStatement(&mime));
+    for (int i = 0; i < 500 && !opened; ++i)
+        QTest::qWait(10);
+    EXPECT_TRUE(opened);
     EXPECT_EQ(Stored(), 0);
 }
 
 TEST_F(MainWindowImportTest, AStatementOnTheCommandLineOpensTheImportWindow) {
     const QString file = WriteStatement(OtherMonthDay());
     bool opened = false;
-    WhenModal(QStringLiteral("fmImportTransactions"), [&opened, file](QWidget* w) {
-        auto* fm = qobject_cast<TfmImportTransactions*>(w);
+    WhenImportWindowReady([&opened, file](TfmImportTransactions* fm) {
         EXPECT_EQ(fm->FileName(), file);
         opened = true;
         fm->btCancel->click();
     });
     window->OpenStatementFromArguments({QStringLiteral("quillfen"), QStringLiteral("--unknown"), file});
-    QTRY_VERIFY(opened);
+    for (int i = 0; i < 500 && !opened; ++i)
+        QTest::qWait(10);
+    EXPECT_TRUE(opened);
 }
 
 } // namespace

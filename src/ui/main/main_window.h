@@ -14,6 +14,7 @@
 class QAction;
 class QComboBox;
 class QMenu;
+class QMimeData;
 class QRadioButton;
 class QScrollArea;
 class QTabWidget;
@@ -151,6 +152,8 @@ public:
     // A command line (the program's own, or one a later start handed over) that names a statement
     // file opens the import window with it, once the current event has been handled.
     void OpenStatementFromArguments(const QStringList& arguments);
+    // A drop of one statement file opens the import window with it; false for anything else.
+    bool OpenDroppedStatement(const QMimeData* mime);
 
     // ---- parts -----------------------------------------------------------------------------------
     TSideBar* SideBar() const { return paSideBar; }

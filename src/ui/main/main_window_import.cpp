@@ -130,15 +130,20 @@ void TfmMain::dragEnterEvent(QDragEnterEvent* event) {
 }
 
 void TfmMain::dropEvent(QDropEvent* event) {
-    const QString file = DroppedStatement(event->mimeData());
-    if (file.isEmpty()) {
+    if (OpenDroppedStatement(event->mimeData()))
+        event->acceptProposedAction();
+    else
         QMainWindow::dropEvent(event);
-        return;
-    }
-    event->acceptProposedAction();
+}
+
+bool TfmMain::OpenDroppedStatement(const QMimeData* mime) {
+    const QString file = DroppedStatement(mime);
+    if (file.isEmpty())
+        return false;
     // The import window runs after the drop has finished, not inside the drag's event.
     QTimer::singleShot(0, this, [this, file] {
         if (FreeForImport())
             RunCommand([this, file] { ImportStatementFile(file); });
     });
+    return true;
 }
