@@ -20,6 +20,7 @@
 #include <QDir>
 #include <QFile>
 #include <QMenu>
+#include <QLineEdit>
 #include <QMenuBar>
 #include <QTableView>
 #include <QTimer>
@@ -104,6 +105,7 @@ int main(int argc, char** argv) {
         TDefaultDialogHost dialogHost(dm, nullptr);
         TfmImportTransactions fm(dm, dialogHost);
         fm.resize(size);
+        fm.edFileName->setText(file);
         fm.show();
         if (out.isEmpty()) {
             QTimer::singleShot(0, &fm, [&fm, file] { fm.LoadFile(file); });

@@ -131,7 +131,7 @@ TfmImportTransactions::TfmImportTransactions(Tdm& dm, IDialogHost& host, QWidget
     cbQIFDateFormat->hide();
     laSummary = new QLabel(this);
     laSummary->setObjectName(QStringLiteral("laSummary"));
-    laSummary->setWordWrap(true);
+    laSummary->setWordWrap(false);
     laTip = new QLabel(iwText(iwt::Tip), this);
     laTip->setObjectName(QStringLiteral("laTip"));
     laTip->setWordWrap(true);
@@ -205,9 +205,11 @@ QString TfmImportTransactions::FileName() const {
 
 void TfmImportTransactions::showEvent(QShowEvent* event) {
     QDialog::showEvent(event);
+    // The file dialog opens by itself the first time, unless a file is named already.
     if (FFirstShow) {
         FFirstShow = false;
-        QTimer::singleShot(0, this, &TfmImportTransactions::btBrowseClick);
+        if (FileName().isEmpty())
+            QTimer::singleShot(0, this, &TfmImportTransactions::btBrowseClick);
     }
 }
 
