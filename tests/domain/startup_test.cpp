@@ -58,7 +58,7 @@ TEST_F(StoreTest, FirstRunCreatesDataFolderBudgetFileAndSettings) {
         ASSERT_TRUE(dm.CheckConnection());
         QStringList tables = dm.Connection().TableNames();
         tables.sort();
-        EXPECT_EQ(tables.join(QLatin1Char(',')), QStringLiteral("categories,catimle,schedule,transactions"));
+        EXPECT_EQ(tables.join(QLatin1Char(',')), QStringLiteral("categories,catimle,import_batches,schedule,transactions"));
     }
     TSettingsStore ini(GetConfigFolder() + QStringLiteral("quillfen.ini"));
     EXPECT_EQ(ini.ReadInteger(QStringLiteral("launches")), 1);
