@@ -70,7 +70,9 @@ TApplicationSchema::TApplicationSchema() {
     transactions->AddField(QStringLiteral("reference"), ctString, 63);
     transactions->AddField(QStringLiteral("account"), ctString, 24);
     transactions->AddField(QStringLiteral("stamp"), ctDateTime);
-    for (const char* column : {"tdate", "catid", "typeid", "atid", "reference", "stamp"})
+    // The statement import that stored the row (import_batches); NULL for every other row.
+    transactions->AddField(QStringLiteral("batchid"), ctLongInteger);
+    for (const char* column : {"tdate", "catid", "typeid", "atid", "reference", "stamp", "batchid"})
         transactions->AddIndex(QString::fromLatin1(column), QString::fromLatin1(column));
     // Every total and summary reads only these columns over a date range (the day totals, the
     // category summaries, the running balance, the month series). With them all in one index those
@@ -88,6 +90,14 @@ TApplicationSchema::TApplicationSchema() {
     catimle->AddField(QStringLiteral("catid"), ctLongInteger);
     catimle->AddField(QStringLiteral("vorder"), ctLongInteger);
     AddTable(std::move(catimle));
+
+    // One row per statement import that stored transactions, so that an import can be undone as a
+    // whole: its transactions carry its batchid.
+    auto batches = std::make_unique<TTableStructure>(QStringLiteral("import_batches"));
+    batches->AddField(QStringLiteral("batchid"), ctAutoNumber);
+    batches->AddField(QStringLiteral("created"), ctDateTime);
+    batches->AddField(QStringLiteral("source"), ctString, 255);
+    AddTable(std::move(batches));
 }
 
 } // namespace store
