@@ -120,6 +120,10 @@ TImportStatus TStatementImport::Classify(TStoredLines& lines, const TTransaction
             *message = money::OutOfRangeMessage(ShownAmount(*PT));
         return TImportStatus::Refused;
     }
+    // A split arrives as its whole, with the full amount, and then its parts with no amount of their
+    // own: stored, a part would be a transaction of 0.00 beside the whole.
+    if (PT && PT->SplitPart())
+        return TImportStatus::Skipped;
     if (!T.Reference.isEmpty()) {
         TStoredLineQuery q;
         q.Key = T.Reference;
