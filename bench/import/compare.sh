@@ -49,8 +49,8 @@ mkdir -p "$HOME"
 # ---- setup (not timed) ---------------------------------------------------------------------------
 echo "Setting up in $work (machine: $(nproc) cores, load average $(cut -d' ' -f1-3 /proc/loadavg)) ..."
 cd "$work"
-for spec in "ofx-sgml ofx" "qif qif" "csv csv"; do
-    read -r form ext <<<"$spec"
+for kind in "ofx-sgml ofx" "qif qif" "csv csv"; do
+    read -r form ext <<<"$kind"
     for n in 100000 1000000; do
         [[ -f s$n.$ext ]] || "$gen" "$form" "$n" "s$n.$ext"
     done

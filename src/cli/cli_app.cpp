@@ -22,7 +22,7 @@ const QStringList kFlags = {QStringLiteral("csv"),       QStringLiteral("hold"),
                             QStringLiteral("yes"),       QStringLiteral("summary"), QStringLiteral("dry-run"),
                             QStringLiteral("help"),      QStringLiteral("version"), QStringLiteral("skip-unreadable"),
                             QStringLiteral("no-backup"), QStringLiteral("no-hold"), QStringLiteral("no-end"),
-                            QStringLiteral("all")};
+                            QStringLiteral("all"),       QStringLiteral("list")};
 
 } // namespace
 
@@ -125,6 +125,9 @@ const QString kUsage = QStringLiteral(
     "  set-password --new-password-file F   (an empty file F removes the password)\n"
     "  backup                               (prints the name of the copy)\n"
     "  compact\n"
+    "  undo-import --list | undo-import [BATCH] --yes   (deletes the transactions of one import, the last\n"
+    "         one without BATCH; transactions entered by hand or from schedules are never touched)\n"
+    "  patterns                             (the learned category patterns, in the order they are tried)\n"
     "  report transactions|categories|categories-12-months|categories-by-color|summary --month YYYY-MM\n"
     "         --out FILE.pdf|.html|.odt [--paper letter|a4]\n"
     "  chart totals|expenses|category --month YYYY-MM [--category NAME] --out FILE.png|.svg\n"
@@ -332,6 +335,8 @@ int TCliApp::Execute() {
         {QStringLiteral("edit-schedule"), &TCliApp::EditSchedule},
         {QStringLiteral("delete-schedule"), &TCliApp::DeleteSchedule},
         {QStringLiteral("delete"), &TCliApp::BulkDelete},
+        {QStringLiteral("undo-import"), &TCliApp::UndoImport},
+        {QStringLiteral("patterns"), &TCliApp::Patterns},
     };
     const bool due = FCommand == u"due" || FCommand == u"process-due";
     const bool draws = CommandDraws(FCommand);
@@ -341,6 +346,8 @@ int TCliApp::Execute() {
         CheckImportArguments();
     else if (CommandDraws(FCommand))
         CheckDrawArguments();
+    else if (FCommand == u"undo-import")
+        CheckUndoImportArguments();
     else if (CheckScheduleArguments())
         ;
     else if (!FArguments.isEmpty())

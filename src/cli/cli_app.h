@@ -63,6 +63,10 @@ private:
     void Chart();  // cli_reports.cpp
     void CheckDrawArguments();
     void CheckImportArguments();
+    // Import batches and learned patterns (cli_import_batches.cpp).
+    void UndoImport();
+    void CheckUndoImportArguments();
+    void Patterns();
     // Commands on the budget file as a whole.
     void SetPassword();
     void Backup();

@@ -22,6 +22,7 @@
 #include "store/updatable_row.h"
 
 #include <QDate>
+#include <QDateTime>
 #include <QList>
 #include <QPair>
 #include <QStringList>
@@ -50,6 +51,14 @@ struct TStoredLineQuery {
     std::function<std::array<QString, 2>()> LegacyNotes;
 };
 
+// One statement import that stored rows (table import_batches).
+struct TImportBatch {
+    qint64 Id = 0;
+    QDateTime Created;
+    QString Source;  // the file it came from
+    qint64 Rows = 0; // its rows still stored
+};
+
 class Tdm {
 public:
     // settingsFile: the settings file to use; empty = "quillfen.ini" in the per-user config folder.
@@ -69,8 +78,23 @@ public:
     bool DeleteCategoryImportPattern(const TCategoryImportPattern& aCIP);
     void LearnImportPattern(const QString& s, qint32 catid);
     qint32 SearchImportPattern(const QString& s) const;
+    // Replaces the learned patterns by these, in this order (the order they are tried): patterns
+    // with an Id are updated, without one added, and stored patterns not among them deleted. One
+    // SQL transaction; the collection is reloaded.
+    void SaveCategoryImportPatterns(const std::vector<TCategoryImportPattern>& patterns);
     qint32 SearchTransactionReference(const QString& r);
     static QString NormalizeImportPattern(const QString& s);
+
+    // ---- import batches: every statement import that stores rows is one batch ----------------------
+    // (data_module_import_batches.cpp)
+    // A new batch for rows about to be stored from source (a file name); inside the caller's write
+    // transaction, so it goes with the rows when that rolls back. Its id.
+    qint64 BeginImportBatch(const QString& source);
+    // The batches that still have rows, newest first.
+    std::vector<TImportBatch> ImportBatches();
+    // Deletes the rows of the batch (and only those) and the batch itself, in one SQL transaction
+    // (inside the caller's when one is open). The number of rows deleted; 0 for an unknown batch.
+    int UndoImportBatch(qint64 batchId);
     // (data_module_import.cpp) The duplicate check of the statement import (domain/statement_import.h).
     // A reference as the budget file stores it: trimmed, at most 63 characters.
     static QString StoredReferenceKey(const QString& r);
@@ -183,7 +207,8 @@ public:
     int AddTransactionToDB(TTransaction& t);
     // Stores many transactions in one SQL transaction (all or none; inside the caller's transaction
     // when one is open); sets each Id; returns how many.
-    int AddTransactionsToDB(const std::vector<TTransaction*>& list);
+    // batchId: the statement import the rows belong to (BeginImportBatch); 0 for none.
+    int AddTransactionsToDB(const std::vector<TTransaction*>& list, qint64 batchId = 0);
     void UpdateTransactionInDB(TTransaction& t);
     void DeleteTransaction(int tId);
     // Deletes the transactions tIds in one SQL transaction (inside the caller's when one is open):
@@ -461,7 +486,8 @@ private:
 // budget file. Sets no Dirty flag: the caller does once the batch is committed.
 class TTransactionWriter {
 public:
-    explicit TTransactionWriter(Tdm& dm);
+    // batchId: the import batch the rows belong to (0: none, the column stays NULL).
+    explicit TTransactionWriter(Tdm& dm, qint64 batchId = 0);
     // Checks both amounts (money::AmountError), inserts the row, sets t.Id and returns it.
     int Add(TTransaction& t);
 

@@ -1,5 +1,7 @@
 #include "domain/data_module.h"
 
+#include <QSet>
+
 namespace {
 constexpr int kMaxPatternLength = 200;
 }
@@ -53,6 +55,12 @@ bool Tdm::UpdateCategoryImportPatternToDB(TCategoryImportPattern& aCIP) {
     row->SetField(QStringLiteral("patterntype"), static_cast<int>(aCIP.PatternType));
     row->SetField(QStringLiteral("pattern"), aCIP.Pattern.left(kMaxPatternLength));
     row->SetField(QStringLiteral("catid"), aCIP.Category);
+    if (aCIP.Id <= 0) {
+        // A new pattern is tried after every older one, also after the user has put them in an
+        // order of his own (rows without an order sort first).
+        aCIP.Order = GetOne(QStringLiteral("SELECT COALESCE(MAX(vorder), 0) + 1 FROM catimle")).toInt();
+        row->SetField(QStringLiteral("vorder"), aCIP.Order);
+    }
     aCIP.Id = static_cast<qint32>(row->Post());
     FDirty = true;
     return true;
@@ -101,4 +109,49 @@ qint32 Tdm::SearchTransactionReference(const QString& r) {
     } catch (const store::DbError&) {
         return 0; // a failed look-up only means the row is offered as new
     }
+}
+
+void Tdm::SaveCategoryImportPatterns(const std::vector<TCategoryImportPattern>& patterns) {
+    if (!CheckConnection())
+        return;
+    std::optional<store::TransactionGuard> guard;
+    if (!dbConnection->InTransaction())
+        guard.emplace(*dbConnection);
+    QSet<qint32> kept;
+    for (const TCategoryImportPattern& p : patterns)
+        if (p.Id > 0)
+            kept.insert(p.Id);
+    QList<qint32> gone;
+    {
+        store::Statement all = dbConnection->Prepare(QStringLiteral("SELECT cilid FROM catimle"));
+        while (all.Step())
+            if (!kept.contains(all.Int(0)))
+                gone << all.Int(0);
+    }
+    store::Statement remove = dbConnection->Prepare(QStringLiteral("DELETE FROM catimle WHERE cilid = :id"));
+    for (qint32 id : std::as_const(gone)) {
+        remove.Bind(":id", id);
+        remove.Exec();
+        remove.Reset();
+    }
+    store::Statement update = dbConnection->Prepare(
+        QStringLiteral("UPDATE catimle SET pattern = :pattern, catid = :catid, vorder = :vorder WHERE cilid = :id"));
+    store::Statement insert = dbConnection->Prepare(QStringLiteral(
+        "INSERT INTO catimle (patterntype, pattern, catid, vorder) VALUES (0, :pattern, :catid, :vorder)"));
+    int order = 0;
+    for (const TCategoryImportPattern& p : patterns) {
+        const QString pattern = NormalizeImportPattern(p.Pattern);
+        if (pattern.isEmpty())
+            continue; // an empty pattern would never match
+        store::Statement& st = p.Id > 0 ? update : insert;
+        st.Bind(":pattern", pattern).Bind(":catid", p.Category).Bind(":vorder", ++order);
+        if (p.Id > 0)
+            st.Bind(":id", p.Id);
+        st.Exec();
+        st.Reset();
+    }
+    if (guard)
+        guard->Commit();
+    FDirty = true;
+    LoadCategoryImportPatterns();
 }

@@ -162,7 +162,7 @@ int Tdm::AddTransactionToDB(TTransaction& t) {
     return t.Id;
 }
 
-int Tdm::AddTransactionsToDB(const std::vector<TTransaction*>& list) {
+int Tdm::AddTransactionsToDB(const std::vector<TTransaction*>& list, qint64 batchId) {
     if (!CheckConnection() || list.empty())
         return 0;
     for (const TTransaction* t : list)
@@ -172,7 +172,7 @@ int Tdm::AddTransactionsToDB(const std::vector<TTransaction*>& list) {
         guard.emplace(*dbConnection);
     int count = 0;
     try {
-        TTransactionWriter writer(*this);
+        TTransactionWriter writer(*this, batchId);
         for (TTransaction* t : list) {
             writer.Add(*t);
             ++count;
@@ -188,12 +188,17 @@ int Tdm::AddTransactionsToDB(const std::vector<TTransaction*>& list) {
     return count;
 }
 
-TTransactionWriter::TTransactionWriter(Tdm& dm)
-    : FInsert(dm.Connection().Prepare(QStringLiteral(
-          "INSERT INTO transactions (tdate, inflow, outflow, catid, typeid, atid, notes, reference, stamp) "
-          "VALUES (:tdate, :inflow, :outflow, :catid, :typeid, :atid, :notes, :reference, :stamp)"))),
+TTransactionWriter::TTransactionWriter(Tdm& dm, qint64 batchId)
+    : FInsert(dm.Connection().Prepare(
+          QStringLiteral("INSERT INTO transactions (tdate, inflow, outflow, catid, typeid, atid, notes, reference, "
+                         "stamp, batchid) VALUES (:tdate, :inflow, :outflow, :catid, :typeid, :atid, :notes, "
+                         ":reference, :stamp, :batchid)"))),
       FDb(dm.Connection()) {
     FInsert.Bind(":stamp", QDateTime::currentDateTime());
+    if (batchId > 0)
+        FInsert.Bind(":batchid", batchId);
+    else
+        FInsert.BindNull(":batchid");
 }
 
 int TTransactionWriter::Add(TTransaction& t) {

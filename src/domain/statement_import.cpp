@@ -7,6 +7,9 @@
 
 #include <QCryptographicHash>
 
+#include <cstdlib>
+#include <unordered_set>
+
 namespace {
 
 constexpr int kNotesLength = 200;
@@ -117,6 +120,10 @@ TImportStatus TStatementImport::Classify(TStoredLines& lines, const TTransaction
             *message = money::OutOfRangeMessage(ShownAmount(*PT));
         return TImportStatus::Refused;
     }
+    // A split arrives as its whole, with the full amount, and then its parts with no amount of their
+    // own: stored, a part would be a transaction of 0.00 beside the whole.
+    if (PT && PT->SplitPart())
+        return TImportStatus::Skipped;
     if (!T.Reference.isEmpty()) {
         TStoredLineQuery q;
         q.Key = T.Reference;
@@ -164,7 +171,73 @@ void TStatementImport::Prepare(const std::vector<TParsedTransactionPtr>& parsed)
         FCheckedAt = FDm.Connection().Changes();
     Classify();
     FLines.End();
+    FindMatches();
     read.End();
+    for (TImportRow& row : FRows)
+        row.Ticked = row.Status == TImportStatus::New && row.MatchId == 0;
+}
+
+void TStatementImport::FindMatches() {
+    for (TImportRow& row : FRows) {
+        row.MatchId = 0;
+        row.MatchDate = QDate();
+        row.MatchNotes.clear();
+        row.Link = false;
+    }
+    if (!FDm.CheckConnection() || FRows.empty())
+        return;
+    // Rows of no import (batchid NULL) without a reference: entered by hand or from a schedule.
+    store::Statement query = FDm.Connection().Prepare(QStringLiteral(
+        "SELECT tid, tdate, notes FROM transactions WHERE batchid IS NULL AND (reference IS NULL OR "
+        "reference = '') AND tdate >= :from AND tdate < :until AND inflow - outflow = :net ORDER BY tdate, tid"));
+    std::unordered_set<qint32> taken;
+    for (TImportRow& row : FRows) {
+        if (row.Status != TImportStatus::New || !row.Transaction || !row.Transaction->Date.isValid())
+            continue;
+        const QDate date = row.Transaction->Date;
+        query.Bind(":from", display::IsoDate(date.addDays(-kMatchDays)))
+            .Bind(":until", display::IsoDate(date.addDays(kMatchDays + 1)))
+            .Bind(":net", Tdm::NetAmountUnits(*row.Transaction));
+        qint64 best = -1;
+        while (query.Step()) {
+            const qint32 tid = query.Int(0);
+            const QDate stored = query.Date(1);
+            if (taken.count(tid) || !stored.isValid())
+                continue;
+            const qint64 distance = std::abs(stored.daysTo(date));
+            if (best < 0 || distance < best) {
+                best = distance;
+                row.MatchId = tid;
+                row.MatchDate = stored;
+                row.MatchNotes = query.Text(2);
+            }
+        }
+        query.Reset();
+        if (row.MatchId > 0)
+            taken.insert(row.MatchId);
+    }
+}
+
+int TStatementImport::LinkMatches() {
+    store::Statement update = FDm.Connection().Prepare(
+        QStringLiteral("UPDATE transactions SET reference = :reference, tdate = :tdate WHERE tid = :tid AND "
+                       "batchid IS NULL AND (reference IS NULL OR reference = '')"));
+    int linked = 0;
+    for (TImportRow& row : FRows) {
+        if (!row.Link || row.MatchId <= 0 || row.Status != TImportStatus::New || !row.Transaction)
+            continue;
+        update.Bind(":reference", row.Transaction->Reference)
+            .Bind(":tdate", display::IsoDate(row.Transaction->Date))
+            .Bind(":tid", row.MatchId);
+        // A transaction that got a reference meanwhile is left alone, and the row is not stored either.
+        linked += update.Exec();
+        update.Reset();
+    }
+    return linked;
+}
+
+bool TStatementImport::Storable(const TImportRow& row) {
+    return row.Status != TImportStatus::Refused && row.Transaction && row.Transaction->Date.isValid();
 }
 
 void TStatementImport::Classify() {
@@ -182,15 +255,33 @@ int TStatementImport::Store() {
     // rows were classified (no commit of this connection or any other since), they are classified
     // again, so a second import of the same file that finished meanwhile is seen.
     if (!FCheckedAt || !(FDm.Connection().Changes() == *FCheckedAt)) {
+        std::vector<TImportStatus> before;
+        before.reserve(FRows.size());
+        for (const TImportRow& row : FRows)
+            before.push_back(row.Status);
         Classify();
         FLines.End();
+        // A line that was new when the user saw it and has been stored since is not stored twice.
+        for (size_t i = 0; i < FRows.size(); ++i)
+            if (before[i] == TImportStatus::New && FRows[i].Status == TImportStatus::Duplicate)
+                FRows[i].Ticked = false;
     }
     std::vector<TTransaction*> list;
     for (TImportRow& row : FRows)
-        if (row.Status == TImportStatus::New)
+        if (row.Ticked && Storable(row) && !(row.Link && row.MatchId > 0))
             list.push_back(row.Transaction.get());
     try {
-        const int stored = list.empty() ? 0 : FDm.AddTransactionsToDB(list);
+        // The rows go in as one batch, so that the import can be undone as a whole.
+        const qint64 batch = list.empty() ? 0
+                                          : FDm.BeginImportBatch(list.front()->ParsedTransaction
+                                                                     ? list.front()->ParsedTransaction->FileName()
+                                                                     : QString());
+        const int stored = list.empty() ? 0 : FDm.AddTransactionsToDB(list, batch);
+        const int linked = LinkMatches();
+        FBatch = batch;
+        FLinked = linked;
+        if (linked > 0)
+            FDm.SetDirty(true);
         guard.Commit();
         FCheckedAt.reset();
         return stored;
@@ -245,7 +336,6 @@ void TStatementImportStream::Begin() {
     if (FMode == TMode::Store) {
         FWrite.emplace(db);
         db.Execute(QStringLiteral("SAVEPOINT ") + kSavepoint);
-        FWriter = std::make_unique<TTransactionWriter>(FDm);
     } else if (!db.InTransaction()) {
         db.Execute(QStringLiteral("BEGIN"));
         FOwnRead = true;
@@ -263,8 +353,14 @@ const TImportRow& TStatementImportStream::Add(const TParsedTransactionPtr& PT) {
     FRow.Transaction = TStatementImport::Wrap(FDm, PT, FKind);
     FRow.Message.clear();
     FRow.Status = TStatementImport::Classify(FLines, *FRow.Transaction, &FRow.Message);
-    if (FRow.Status == TImportStatus::New && FWriter)
+    if (FRow.Status == TImportStatus::New && FWrite) {
+        // The batch is made with the first row stored (inside the savepoint, so a restart takes both back).
+        if (!FWriter) {
+            FBatch = FDm.BeginImportBatch(fileName);
+            FWriter = std::make_unique<TTransactionWriter>(FDm, FBatch);
+        }
         FWriter->Add(*FRow.Transaction);
+    }
     ++FRowCount;
     ++FCounts[static_cast<size_t>(FRow.Status)];
     if (FRow.Status == TImportStatus::New && FRow.Transaction->Category <= 0)
@@ -276,6 +372,8 @@ void TStatementImportStream::Restart() {
     FRow = TImportRow();
     ResetCounts();
     FLines.Forget();
+    FWriter.reset();
+    FBatch = 0;
     if (FWrite)
         FDm.Connection().Execute(QStringLiteral("ROLLBACK TO ") + kSavepoint);
 }

@@ -22,6 +22,18 @@ struct TImportRow {
     std::unique_ptr<TTransaction> Transaction; // owns its parsed transaction
     TImportStatus Status = TImportStatus::New;
     QString Message; // why a Refused row is refused
+    // The import window's tick: whether Store stores the row. Prepare ticks exactly the New rows;
+    // the user may tick a Duplicate or Skipped row on purpose. Refused rows and rows without a
+    // date are never stored, ticked or not.
+    bool Ticked = false;
+    // A New row whose amount equals a transaction entered by hand or from a schedule, dated within
+    // kMatchDays of it, that has no reference yet (TStatementImport::FindMatches). Such a row arrives
+    // unticked; with Link set, Store gives that transaction the row's key and date instead of
+    // storing the row.
+    qint32 MatchId = 0;
+    QDate MatchDate;
+    QString MatchNotes;
+    bool Link = false;
 };
 
 // The import window's work without the window: wraps parsed transactions into domain transactions,
@@ -44,16 +56,27 @@ public:
     // Replaces the rows with the given transactions, in file order. Reloads the learned patterns
     // and asks the budget file which lines it holds already.
     void Prepare(const std::vector<TParsedTransactionPtr>& parsed);
-    // Stores every New row. The duplicate check is made again inside the same write transaction
-    // (BEGIN IMMEDIATE) as the inserts, so two imports of one file at the same time store it once;
-    // the statuses are updated to what was stored. One commit; on failure nothing is stored and the
-    // error propagates. Returns how many were stored.
+    // Stores every ticked row (see TImportRow::Ticked). The duplicate check is made again inside the same write
+    // transaction (BEGIN IMMEDIATE) as the inserts, so two imports of one file at the same time store it once; the
+    // statuses are updated to what was stored: a ticked row that was New when classified and that another import has
+    // stored since is left out and unticked. One commit; on failure nothing is stored and the error propagates. Returns
+    // how many were stored.
     int Store();
 
     const std::vector<TImportRow>& Rows() const { return FRows; }
+    // The import window changes ticks, categories and notes of the rows it shows.
+    std::vector<TImportRow>& MutableRows() { return FRows; }
+    // Whether a row can be stored at all (not Refused, has a date).
+    static bool Storable(const TImportRow& row);
+    // How far apart a statement row and a transaction entered by hand may be dated to match.
+    static constexpr int kMatchDays = 3;
+    // How many matched rows the last Store linked.
+    int Linked() const { return FLinked; }
     int Count(TImportStatus status) const;
     // New rows that got no category.
     int Uncategorised() const;
+    // The import batch the last Store made (0 when it stored nothing).
+    qint64 Batch() const { return FBatch; }
 
     // The domain transaction for one parsed transaction, its category found by name when the file
     // names one (the notes then leave the category out), else by learned pattern on the notes, and
@@ -71,11 +94,18 @@ public:
 private:
     // Sets New, Duplicate and Skipped from what the budget file holds now (Refused rows stay so).
     void Classify();
+    // Finds the match of every New row (see TImportRow::MatchId); each stored transaction matches
+    // one row at most, the nearest in date first.
+    void FindMatches();
+    // Gives the matched transactions of the rows to link their key and date; how many it changed.
+    int LinkMatches();
 
     Tdm& FDm;
     std::vector<TImportRow> FRows;
     TStoredLines FLines;
     std::optional<store::ChangeCounters> FCheckedAt; // the file's counters when the rows were classified
+    qint64 FBatch = 0;
+    int FLinked = 0;
 };
 
 // The statement import a row at a time, for the command line: each row is wrapped, checked and then
@@ -106,6 +136,8 @@ public:
     qint64 Count(TImportStatus status) const { return FCounts[static_cast<size_t>(status)]; }
     // New rows that got no category.
     qint64 Uncategorised() const { return FUncategorised; }
+    // The import batch of the rows stored (0 while none is).
+    qint64 Batch() const { return FBatch; }
 
 private:
     void ResetCounts();
@@ -123,4 +155,5 @@ private:
     qint64 FRowCount = 0;
     std::array<qint64, 4> FCounts{};
     qint64 FUncategorised = 0;
+    qint64 FBatch = 0;
 };

@@ -135,13 +135,7 @@ TExpensesPie ExpensesPie(Tdm& dm, const QDate& shownMonth, TPiePeriod period, TP
 
     TQueryTable& q = *dm.quExpensesPieChart();
     q.Close();
-    q.SetSql(groups ? QStringLiteral("SELECT c.groupname AS groupname, sum(t.inflow - t.outflow) AS expense "
-                                     "FROM transactions t LEFT JOIN categories c ON c.catid = t.catid "
-                                     "WHERE t.typeid <> 2 AND t.tdate >= :from_date AND t.tdate < :to_date "
-                                     "GROUP BY c.groupname")
-                    : QStringLiteral("SELECT t.catid AS catid, sum(t.inflow - t.outflow) AS expense "
-                                     "FROM transactions t WHERE t.typeid <> 2 AND t.tdate >= :from_date "
-                                     "AND t.tdate < :to_date GROUP BY t.catid"));
+    q.SetSql(ExpensesPieSql(groups));
     dm.RefreshParameter(q, ":from_date", from);
     dm.RefreshParameter(q, ":to_date", to);
     dm.OpenReportDataSet(q);
@@ -220,6 +214,16 @@ TTextSection& ChartTextSection() {
         return section;
     }();
     return section;
+}
+
+QString ExpensesPieSql(bool groups) {
+    return groups ? QStringLiteral("SELECT c.groupname AS groupname, sum(t.inflow - t.outflow) AS expense "
+                                   "FROM transactions t LEFT JOIN categories c ON c.catid = t.catid "
+                                   "WHERE t.typeid <> 2 AND t.tdate >= :from_date AND t.tdate < :to_date "
+                                   "GROUP BY c.groupname")
+                  : QStringLiteral("SELECT t.catid AS catid, sum(t.inflow - t.outflow) AS expense "
+                                   "FROM transactions t WHERE t.typeid <> 2 AND t.tdate >= :from_date "
+                                   "AND t.tdate < :to_date GROUP BY t.catid");
 }
 
 } // namespace charts

@@ -97,5 +97,8 @@ struct TExpensesPie {
 // top10: at most 10 slices (9 when there is a net income) and the rest as "Other".
 TExpensesPie ExpensesPie(Tdm& dm, const QDate& shownMonth, TPiePeriod period, TPieBreakdown breakdown, bool top10,
                          const QLocale& locale = QLocale(), const TChartTexts& texts = ChartTexts());
+// The pie's query (:from_date, :to_date): the spending per category or per group, answered from the
+// index tdate_amounts alone.
+QString ExpensesPieSql(bool groups);
 
 } // namespace charts

@@ -30,7 +30,9 @@ TIndexDescription* TTableStructure::AddIndex(std::unique_ptr<TIndexDescription> 
     return Indexes.Add(std::move(I));
 }
 
-TTableStructure* TSchema::AddTable(std::unique_ptr<TTableStructure> T) { return FTables.Add(std::move(T)); }
+TTableStructure* TSchema::AddTable(std::unique_ptr<TTableStructure> T) {
+    return FTables.Add(std::move(T));
+}
 
 TApplicationSchema::TApplicationSchema() {
     auto categories = std::make_unique<TTableStructure>(QStringLiteral("categories"));
@@ -68,13 +70,17 @@ TApplicationSchema::TApplicationSchema() {
     transactions->AddField(QStringLiteral("reference"), ctString, 63);
     transactions->AddField(QStringLiteral("account"), ctString, 24);
     transactions->AddField(QStringLiteral("stamp"), ctDateTime);
-    for (const char* column : {"tdate", "catid", "typeid", "atid", "reference", "stamp"})
+    // The statement import that stored the row (import_batches); NULL for every other row.
+    transactions->AddField(QStringLiteral("batchid"), ctLongInteger);
+    for (const char* column : {"tdate", "catid", "typeid", "atid", "reference", "stamp", "batchid"})
         transactions->AddIndex(QString::fromLatin1(column), QString::fromLatin1(column));
     // Every total and summary reads only these columns over a date range (the day totals, the
     // category summaries, the running balance, the month series). With them all in one index those
     // queries never touch the table rows: on a million transactions the running balance drops from
     // seconds to a tenth of a second and a year's summary from half a second to a few hundredths.
-    transactions->AddIndex(QStringLiteral("tdate_amounts"), QStringLiteral("tdate,catid,inflow,outflow"));
+    // The type comes last, for the expenses pie (everything but income): it leaves the order the
+    // other queries read in as it is.
+    transactions->AddIndex(QStringLiteral("tdate_amounts"), QStringLiteral("tdate,catid,inflow,outflow,typeid"));
     AddTable(std::move(transactions));
 
     auto catimle = std::make_unique<TTableStructure>(QStringLiteral("catimle"));
@@ -84,6 +90,14 @@ TApplicationSchema::TApplicationSchema() {
     catimle->AddField(QStringLiteral("catid"), ctLongInteger);
     catimle->AddField(QStringLiteral("vorder"), ctLongInteger);
     AddTable(std::move(catimle));
+
+    // One row per statement import that stored transactions, so that an import can be undone as a
+    // whole: its transactions carry its batchid.
+    auto batches = std::make_unique<TTableStructure>(QStringLiteral("import_batches"));
+    batches->AddField(QStringLiteral("batchid"), ctAutoNumber);
+    batches->AddField(QStringLiteral("created"), ctDateTime);
+    batches->AddField(QStringLiteral("source"), ctString, 255);
+    AddTable(std::move(batches));
 }
 
 } // namespace store

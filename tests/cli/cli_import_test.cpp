@@ -104,6 +104,18 @@ TEST_F(CliImport, OfxReadAgainWithDecimalCommasStoresEachRowOnce) {
     EXPECT_TRUE(listed.contains(QStringLiteral(",2024-03-05,,Salary,1000.25,0.00,"))) << listed.toStdString();
 }
 
+// A split QIF record is stored once, as its whole with the full amount; its parts (which carry no
+// amount of their own) are skipped, never stored as transactions of 0.00.
+TEST_F(CliImport, ASplitIsStoredAsItsWholeOnly) {
+    EXPECT_EQ(Import("split.qif", "--csv --date-order mdy").out,
+              QStringLiteral("new,duplicate,uncategorised,skipped\n2,0,1,2\n"));
+    const QString listed = Listed();
+    EXPECT_EQ(listed.count(u'\n'), 3) << listed.toStdString();
+    EXPECT_TRUE(listed.contains(QStringLiteral(",2024-03-05,Groceries,Supermarket,0.00,100.00,")))
+        << listed.toStdString();
+    EXPECT_FALSE(listed.contains(QStringLiteral(",0.00,0.00,"))) << listed.toStdString();
+}
+
 TEST_F(CliImport, CsvColumnsComeFromTheHeaderOrTheMapInTheChosenDateOrder) {
     // "groceries" names a category (any case); the notes then leave the category out.
     EXPECT_EQ(Import("statement.csv", "--dry-run --csv").out,

@@ -63,7 +63,8 @@ TEST_F(StoreTest, FirstRunCreatesDataFolderBudgetFileAndSettings) {
         ASSERT_TRUE(dm.CheckConnection());
         QStringList tables = dm.Connection().TableNames();
         tables.sort();
-        EXPECT_EQ(tables.join(QLatin1Char(',')), QStringLiteral("categories,catimle,schedule,transactions"));
+        EXPECT_EQ(tables.join(QLatin1Char(',')),
+                  QStringLiteral("categories,catimle,import_batches,schedule,transactions"));
         dm.DataModuleDestroy();
     }
     TSettingsStore ini(GetConfigFolder() + QStringLiteral("quillfen.ini"));
@@ -80,7 +81,7 @@ struct StartCase {
     int listed;         // entries in the stored list (files a0..an that exist)
     bool defaultExists; // "DB" names an existing file that is not in the list
     bool defaultMissing;
-    int chooseIndex;    // what the manager returns: an entry index, or -1 for none
+    int chooseIndex; // what the manager returns: an entry index, or -1 for none
     // expected
     bool loaded;
     int managerShown;
@@ -88,7 +89,9 @@ struct StartCase {
     QString fileName; // "" = the new file in the data folder, "dflt" = the default, "aN" = entry N
 };
 
-void PrintTo(const StartCase& c, std::ostream* os) { *os << c.title; }
+void PrintTo(const StartCase& c, std::ostream* os) {
+    *os << c.title;
+}
 
 class StartUp : public StoreTest, public ::testing::WithParamInterface<StartCase> {};
 
@@ -185,8 +188,8 @@ TEST_F(StoreTest, CurrentTransactionIsRememberedPerAlias) {
         qint64 current;
         int stored; // expected value after SaveCurrentTransactionId
     };
-    const std::vector<Case> cases = {{true, false, 7, 7}, {true, true, 9, 7}, {false, false, 9, 7},
-                                     {true, false, 0, 7}, {true, false, 12, 12}};
+    const std::vector<Case> cases = {
+        {true, false, 7, 7}, {true, true, 9, 7}, {false, false, 9, 7}, {true, false, 0, 7}, {true, false, 12, 12}};
     for (const Case& c : cases) {
         cursor.open = c.open;
         cursor.eof = c.eof;
@@ -242,7 +245,9 @@ struct RestoreCase {
     bool calledBack;
 };
 
-void PrintTo(const RestoreCase& c, std::ostream* os) { *os << c.title; }
+void PrintTo(const RestoreCase& c, std::ostream* os) {
+    *os << c.title;
+}
 
 class RestoreTransaction : public StoreTest, public ::testing::WithParamInterface<RestoreCase> {};
 
@@ -285,13 +290,7 @@ INSTANTIATE_TEST_SUITE_P(
                      QStringLiteral("date 2023-01-04")},
                     true},
         // An empty file has no latest date: nothing is called back.
-        RestoreCase{"empty_file",
-                    0,
-                    {},
-                    false,
-                    0,
-                    {QStringLiteral("date today"), QStringLiteral("last")},
-                    false}),
+        RestoreCase{"empty_file", 0, {}, false, 0, {QStringLiteral("date today"), QStringLiteral("last")}, false}),
     [](const ::testing::TestParamInfo<RestoreCase>& info) { return std::string(info.param.title); });
 
 // The data module's texts follow the language: the saved language is set at start from a language

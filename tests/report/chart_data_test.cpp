@@ -199,6 +199,22 @@ TEST_F(PieTest, SlicesWithoutAColourKeepTheOneHandedToThem) {
     EXPECT_EQ(draw().Slices[0].Color, first.Slices[0].Color);
 }
 
+// A pie over a year of a large file reads the index alone, never the table rows.
+TEST_F(PieTest, ThePieQueryReadsOnlyTheAmountsIndex) {
+    for (const bool groups : {false, true}) {
+        auto st =
+            dm->GetDataSet(QStringLiteral("EXPLAIN QUERY PLAN ") + charts::ExpensesPieSql(groups),
+                           {{":from_date", QStringLiteral("2024-01-01")}, {":to_date", QStringLiteral("2025-01-01")}});
+        ASSERT_TRUE(st);
+        QStringList plan;
+        while (st->Step())
+            plan << st->Text(st->ColumnCount() - 1);
+        const QString text = plan.join(u'\n');
+        EXPECT_TRUE(text.contains(QStringLiteral("SEARCH TABLE transactions AS t USING COVERING INDEX tdate_amounts")))
+            << text.toStdString();
+    }
+}
+
 TEST_F(PieTest, DrawnPieHasTheSlicesAndPaints) {
     const charts::TExpensesPie pie = charts::ExpensesPie(*dm, QDate(2024, 4, 10), charts::TPiePeriod::Month,
                                                          charts::TPieBreakdown::Categories, true, kUs);

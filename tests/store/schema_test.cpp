@@ -68,9 +68,16 @@ protected:
     Database db;
 };
 
-const QString kTransactions = QStringLiteral(
+// The transactions table before rows carried the import batch that stored them.
+const QString kTransactionsBeforeBatches = QStringLiteral(
     "CREATE TABLE transactions (tid INTEGER PRIMARY KEY AUTOINCREMENT,tdate DATETIME,inflow MONEY,outflow MONEY,"
     "catid INTEGER,typeid TINYINT,atid INTEGER,notes TEXT(200),reference TEXT(63),account TEXT(24),stamp DATETIME)");
+const QString kTransactions =
+    QString(kTransactionsBeforeBatches)
+        .replace(QStringLiteral("stamp DATETIME)"), QStringLiteral("stamp DATETIME,batchid INTEGER)"));
+const QString kBatchIndex = QStringLiteral("CREATE INDEX batchid ON transactions (batchid)");
+const QString kImportBatches = QStringLiteral(
+    "CREATE TABLE import_batches (batchid INTEGER PRIMARY KEY AUTOINCREMENT,created DATETIME,source TEXT(255))");
 const QStringList kTransactionIndexes = {
     QStringLiteral("CREATE INDEX tdate ON transactions (tdate)"),
     QStringLiteral("CREATE INDEX catid ON transactions (catid)"),
@@ -78,7 +85,8 @@ const QStringList kTransactionIndexes = {
     QStringLiteral("CREATE INDEX atid ON transactions (atid)"),
     QStringLiteral("CREATE INDEX reference ON transactions (reference)"),
     QStringLiteral("CREATE INDEX stamp ON transactions (stamp)"),
-    QStringLiteral("CREATE INDEX tdate_amounts ON transactions (tdate,catid,inflow,outflow)"),
+    kBatchIndex,
+    QStringLiteral("CREATE INDEX tdate_amounts ON transactions (tdate,catid,inflow,outflow,typeid)"),
 };
 const QStringList kOtherTables = {
     QStringLiteral("CREATE TABLE categories (catid INTEGER PRIMARY KEY AUTOINCREMENT,name TEXT(31),typeid TINYINT,"
@@ -89,19 +97,21 @@ const QStringList kOtherTables = {
                    "hold TINYINT)"),
     QStringLiteral("CREATE TABLE catimle (cilid INTEGER PRIMARY KEY AUTOINCREMENT,patterntype TINYINT,"
                    "pattern TEXT(200),catid INTEGER,vorder INTEGER)"),
+    kImportBatches,
 };
 
 } // namespace
 
-TEST(ApplicationSchema, HoldsTheFourTablesInOrder) {
+TEST(ApplicationSchema, HoldsTheFiveTablesInOrder) {
     const TApplicationSchema schema;
-    ASSERT_EQ(schema.Tables().Count(), 4);
+    ASSERT_EQ(schema.Tables().Count(), 5);
     EXPECT_EQ(schema.Tables()[0].Name, QStringLiteral("categories"));
     EXPECT_EQ(schema.Tables()[1].Name, QStringLiteral("schedule"));
     EXPECT_EQ(schema.Tables()[2].Name, QStringLiteral("transactions"));
     EXPECT_EQ(schema.Tables()[3].Name, QStringLiteral("catimle"));
-    EXPECT_EQ(schema.Tables()[2].Fields.Count(), 11);
-    EXPECT_EQ(schema.Tables()[2].Indexes.Count(), 7);
+    EXPECT_EQ(schema.Tables()[4].Name, QStringLiteral("import_batches"));
+    EXPECT_EQ(schema.Tables()[2].Fields.Count(), 12);
+    EXPECT_EQ(schema.Tables()[2].Indexes.Count(), 8);
     // Look-ups ignore case; adding stores lower case.
     TTableStructure t(QStringLiteral("T"));
     t.AddField(QStringLiteral("TDate"), ctDateTime);
@@ -167,8 +177,10 @@ TEST_F(SchemaFile, NewFileGetsEveryTableAndIndexInSchemaOrder) {
         kTransactionIndexes[4],
         kTransactionIndexes[5],
         kTransactionIndexes[6],
+        kTransactionIndexes[7],
         QStringLiteral("CREATE TABLE catimle (cilid INTEGER PRIMARY KEY AUTOINCREMENT,patterntype TINYINT,"
                        "pattern TEXT(200),catid INTEGER,vorder INTEGER)"),
+        kImportBatches,
     };
     EXPECT_EQ(Check(), expected);
     ExpectUpToDate();
@@ -203,12 +215,17 @@ INSTANTIATE_TEST_SUITE_P(
                     QStringList{QStringLiteral("CREATE TABLE transactions (tid INTEGER PRIMARY KEY AUTOINCREMENT,"
                                                "tdate DATETIME,inflow MONEY,outflow MONEY,catid INTEGER,typeid TINYINT,"
                                                "atid INTEGER,notes TEXT(200),reference TEXT(63),account TEXT(24))")} +
-                        kTransactionIndexes.mid(0, 5) + kTransactionIndexes.mid(6),
+                        kTransactionIndexes.mid(0, 5) + kTransactionIndexes.mid(7),
                     {QStringLiteral("ALTER TABLE transactions ADD COLUMN stamp DATETIME"),
-                     QStringLiteral("CREATE INDEX stamp ON transactions (stamp)")}},
+                     QStringLiteral("ALTER TABLE transactions ADD COLUMN batchid INTEGER"),
+                     QStringLiteral("CREATE INDEX stamp ON transactions (stamp)"), kBatchIndex}},
         UpgradeCase{"older_file_gets_the_covering_index",
-                    QStringList{kTransactions} + kTransactionIndexes.mid(0, 6),
-                    {kTransactionIndexes[6]}},
+                    QStringList{kTransactions} + kTransactionIndexes.mid(0, 7),
+                    {kTransactionIndexes[7]}},
+        UpgradeCase{"file_before_import_batches_gets_the_batch_column",
+                    QStringList{kTransactionsBeforeBatches} + kTransactionIndexes.mid(0, 6) +
+                        kTransactionIndexes.mid(7),
+                    {QStringLiteral("ALTER TABLE transactions ADD COLUMN batchid INTEGER"), kBatchIndex}},
         UpgradeCase{
             "float_and_currency_alike",
             QStringList{
@@ -225,6 +242,11 @@ INSTANTIATE_TEST_SUITE_P(
                     QStringList{kTransactions, QStringLiteral("CREATE INDEX tdate ON transactions (tdate, tid)")} +
                         kTransactionIndexes.mid(1),
                     {QStringLiteral("DROP INDEX tdate"), QStringLiteral("CREATE INDEX tdate ON transactions (tdate)")}},
+        UpgradeCase{
+            "amounts_index_gains_the_type",
+            QStringList{kTransactions} + kTransactionIndexes.mid(0, 7) +
+                QStringList{QStringLiteral("CREATE INDEX tdate_amounts ON transactions (tdate,catid,inflow,outflow)")},
+            {QStringLiteral("DROP INDEX tdate_amounts"), kTransactionIndexes[7]}},
         UpgradeCase{
             "unknown_index_left_alone",
             QStringList{kTransactions, QStringLiteral("CREATE INDEX byamount ON transactions (inflow, outflow)")} +
@@ -279,7 +301,7 @@ TEST_P(ColumnRebuild, KeepsRowsIndexesAndCounter) {
     TSqliteDBSchema(db).GetIndexNames(QStringLiteral("transactions"), indexes);
     ASSERT_NE(indexes.Find(QStringLiteral("extra")), nullptr);
     EXPECT_EQ(indexes.Find(QStringLiteral("extra"))->Definition, QStringLiteral("reference,tid"));
-    EXPECT_EQ(indexes.Count(), 8);
+    EXPECT_EQ(indexes.Count(), 9);
 
     db.Execute(QStringLiteral("INSERT INTO transactions (notes) VALUES ('new')"));
     EXPECT_EQ(db.LastInsertId(), 6) << "keys are never reused";
@@ -288,6 +310,22 @@ TEST_P(ColumnRebuild, KeepsRowsIndexesAndCounter) {
 INSTANTIATE_TEST_SUITE_P(Sizes, ColumnRebuild,
                          ::testing::Values(QStringLiteral("reference TEXT(51)"), QStringLiteral("reference TEXT(255)"),
                                            QStringLiteral("reference TEXT"), QStringLiteral("reference INTEGER")));
+
+// A file from before import batches: its rows stay as they were and belong to no import.
+TEST_F(SchemaFile, AFileBeforeImportBatchesKeepsItsRowsOutsideEveryBatch) {
+    Run(kOtherTables.mid(0, kOtherTables.size() - 1));
+    Run(QStringList{kTransactionsBeforeBatches} + kTransactionIndexes.mid(0, 6) + kTransactionIndexes.mid(7));
+    db.Execute(QStringLiteral("INSERT INTO transactions (tdate, notes, reference) VALUES ('2020-01-02', 'old', 'R1')"));
+    EXPECT_EQ(Check(), (QStringList{QStringLiteral("ALTER TABLE transactions ADD COLUMN batchid INTEGER"), kBatchIndex,
+                                    kImportBatches}));
+    ExpectUpToDate();
+    auto rows = db.Prepare(QStringLiteral("SELECT notes, reference, batchid FROM transactions"));
+    ASSERT_TRUE(rows.Step());
+    EXPECT_EQ(rows.Text(0), QStringLiteral("old"));
+    EXPECT_EQ(rows.Text(1), QStringLiteral("R1"));
+    EXPECT_TRUE(rows.IsNull(2));
+    EXPECT_FALSE(rows.Step());
+}
 
 TEST_F(SchemaFile, AKeyWithoutAutoNumberBecomesOne) {
     Run({QStringLiteral("CREATE TABLE catimle (cilid INTEGER PRIMARY KEY, patterntype TINYINT, pattern TEXT(200), "
@@ -343,7 +381,7 @@ TEST_F(SchemaFile, ARebuildDeclaresOnlyWhatTheModelSays) {
                         "notes \"TEXT(200), injected INTEGER, more TEXT\",reference TEXT(51),account TEXT(24),"
                         "stamp DATETIME,\"odd \"\"name\" \"BLOB, injected2 INTEGER\")"),
          QStringLiteral("INSERT INTO transactions (notes, reference, \"odd \"\"name\") VALUES ('n', 'r', x'0102')")});
-    Run(kTransactionIndexes);
+    Run(kTransactionIndexes.mid(0, 6) + kTransactionIndexes.mid(7)); // the table has no batchid yet
     const QStringList sent = Check();
     ASSERT_FALSE(sent.isEmpty());
     ExpectUpToDate();
@@ -353,7 +391,8 @@ TEST_F(SchemaFile, ARebuildDeclaresOnlyWhatTheModelSays) {
     EXPECT_EQ(names, (QStringList{QStringLiteral("tid"), QStringLiteral("tdate"), QStringLiteral("inflow"),
                                   QStringLiteral("outflow"), QStringLiteral("catid"), QStringLiteral("typeid"),
                                   QStringLiteral("atid"), QStringLiteral("notes"), QStringLiteral("reference"),
-                                  QStringLiteral("account"), QStringLiteral("stamp"), QStringLiteral("odd \"name")}));
+                                  QStringLiteral("account"), QStringLiteral("stamp"), QStringLiteral("odd \"name"),
+                                  QStringLiteral("batchid")}));
     auto row = db.Prepare(QStringLiteral("SELECT notes, reference, \"odd \"\"name\" FROM transactions"));
     ASSERT_TRUE(row.Step());
     EXPECT_EQ(row.Text(0), QStringLiteral("n"));

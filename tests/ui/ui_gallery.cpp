@@ -6,9 +6,12 @@
 #include "ui/dialogs/backup_setup_dialog.h"
 #include "ui/dialogs/budget_file_manager_dialog.h"
 #include "ui/dialogs/db_password_dialog.h"
+#include "ui/dialogs/dialog_host.h"
 #include "ui/dialogs/set_db_password_dialog.h"
 #include "ui/dialogs/welcome_dialog.h"
 #include "ui/gui_host.h"
+#include "ui/import/csv_config_dialog.h"
+#include "ui/import/import_window.h"
 #include "ui/main/main_window.h"
 #include "ui/message_box.h"
 
@@ -17,7 +20,9 @@
 #include <QDir>
 #include <QFile>
 #include <QMenu>
+#include <QLineEdit>
 #include <QMenuBar>
+#include <QTableView>
 #include <QTimer>
 
 #include <cstdio>
@@ -77,9 +82,57 @@ int main(int argc, char** argv) {
                     menu->popup(window.mapToGlobal(QPoint(0, window.menuBar()->height())));
             });
         return app.exec();
+    } else if (which == QLatin1String("import") && argc > 2) {
+        // import FILE [WIDTHxHEIGHT OUT.png]: the import window on FILE; with OUT the window (and the
+        // CSV configuration, as OUT-csv.png) are saved as pictures of that size and the program ends.
+        if (!dm.DataModuleCreate())
+            return 1;
+        for (const auto& [name, type] : {std::pair{"Groceries", 1}, std::pair{"Eating out", 1},
+                                         std::pair{"Utilities", 1}, std::pair{"Salary", 2}}) {
+            TCategory c;
+            c.Name = QString::fromLatin1(name);
+            c.CategoryType = type;
+            dm.AddCategory(c, true);
+        }
+        const QString file = QString::fromLocal8Bit(argv[2]);
+        QSize size(1024, 600);
+        if (argc > 3) {
+            const QStringList parts = QString::fromLatin1(argv[3]).split(u'x');
+            if (parts.size() == 2)
+                size = QSize(parts[0].toInt(), parts[1].toInt());
+        }
+        const QString out = argc > 4 ? QString::fromLocal8Bit(argv[4]) : QString();
+        TDefaultDialogHost dialogHost(dm, nullptr);
+        TfmImportTransactions fm(dm, dialogHost);
+        fm.resize(size);
+        fm.edFileName->setText(file);
+        fm.show();
+        if (out.isEmpty()) {
+            QTimer::singleShot(0, &fm, [&fm, file] { fm.LoadFile(file); });
+            return fm.exec();
+        }
+        QTimer poll;
+        poll.setInterval(50);
+        QObject::connect(&poll, &QTimer::timeout, [&poll, size, out] {
+            if (auto* config = qobject_cast<TfmCSVConfig*>(QApplication::activeModalWidget())) {
+                poll.stop();
+                config->resize(size);
+                QApplication::processEvents();
+                QString name = out;
+                name.insert(name.lastIndexOf(u'.'), QStringLiteral("-csv"));
+                config->grab().save(name);
+                config->btProceedClick();
+            }
+        });
+        poll.start();
+        fm.LoadFile(file);
+        fm.lvImport->selectRow(1);
+        QApplication::processEvents();
+        fm.grab().save(out);
+        return 0;
     } else {
         std::fprintf(stderr, "usage: quillfen_ui_gallery password|setpassword|welcome-add|welcome-restore|manager|"
-                             "backup|messagebox|main|main-menu\n");
+                             "backup|messagebox|main|main-menu|import FILE [WxH OUT.png]\n");
         return 2;
     }
     return 0;

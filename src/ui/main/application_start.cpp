@@ -19,6 +19,7 @@
 #include <QDir>
 #include <QElapsedTimer>
 #include <QLocalSocket>
+#include <QFileInfo>
 #include <QStandardPaths>
 #include <QThread>
 
@@ -89,8 +90,14 @@ int RunQuillfen(TQuillfenApplication& app, const QString& settingsFile) {
     }
 
     // Nothing may be read or written before this point: a second start only hands over to the first.
+    // Files named on the command line go over with their full path: the running instance may have
+    // been started in another folder.
+    QStringList arguments = QCoreApplication::arguments();
+    for (qsizetype i = 1; i < arguments.size(); ++i)
+        if (QFileInfo(arguments.at(i)).isFile())
+            arguments[i] = QFileInfo(arguments.at(i)).absoluteFilePath();
     TSingleInstanceGuard guard;
-    if (!guard.TryBecomePrimary(QCoreApplication::arguments()))
+    if (!guard.TryBecomePrimary(arguments))
         return 0;
 
     SetShortDateFormat(GetShortDateFormat());
@@ -119,8 +126,13 @@ int RunQuillfen(TQuillfenApplication& app, const QString& settingsFile) {
     int result = 0;
     {
         TfmMain window(*dm);
-        QObject::connect(&guard, &TSingleInstanceGuard::activationRequested, &window, &TfmMain::BringToFront);
+        QObject::connect(&guard, &TSingleInstanceGuard::activationRequested, &window,
+                         [&window](const QStringList& handedOver) {
+                             window.BringToFront();
+                             window.OpenStatementFromArguments(handedOver);
+                         });
         window.show();
+        window.OpenStatementFromArguments(arguments);
         result = app.exec();
     }
     // The window is gone; the data module backs the file up when it changed and writes its launch count.

@@ -18,6 +18,7 @@ class QAction;
 class QChartView;
 class QComboBox;
 class QMenu;
+class QMimeData;
 class QRadioButton;
 class QScrollArea;
 class QTabWidget;
@@ -191,6 +192,20 @@ public:
     void DisplayHelpTopic(const QString& topic);
     void mnNetbookClick();
 
+    // ---- statement import (main_window_import.cpp) ------------------------------------------------
+    void ImportStatement() override;
+    // The import window on fileName (empty: its file dialog opens); afterwards the view moves to the
+    // last transaction stored.
+    void ImportStatementFile(const QString& fileName);
+    void mnUndoImportClick();
+    // Whether a dropped or handed-over file is a statement the import window reads.
+    static bool IsStatementFile(const QString& fileName);
+    // A command line (the program's own, or one a later start handed over) that names a statement
+    // file opens the import window with it, once the current event has been handled.
+    void OpenStatementFromArguments(const QStringList& arguments);
+    // A drop of one statement file opens the import window with it; false for anything else.
+    bool OpenDroppedStatement(const QMimeData* mime);
+
     // ---- parts -----------------------------------------------------------------------------------
     TSideBar* SideBar() const { return paSideBar; }
     TQuickEntryPanel* QuickEntry() const;
@@ -214,9 +229,12 @@ protected:
     void showEvent(QShowEvent* event) override;
     void closeEvent(QCloseEvent* event) override;
     void wheelEvent(QWheelEvent* event) override;
+    void dragEnterEvent(QDragEnterEvent* event) override;
+    void dropEvent(QDropEvent* event) override;
 
 private:
     void CreateMenus();
+    void CreateImportMenuItems(QAction* import);
     void CreateTabs();
     TOverviewTab* CreateOverviewTab();
     void CreateChartsAndReports();

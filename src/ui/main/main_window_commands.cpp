@@ -114,7 +114,7 @@ void TfmMain::CreateMenus() {
     add(mnTools, QStringLiteral("mnExport"), mwt::ExportToCsv, &TfmMain::mnExportClick);
     QAction* import = mnTools->addAction(mwText(mwt::ImportStatement));
     import->setObjectName(QStringLiteral("mnImport"));
-    later(import);
+    CreateImportMenuItems(import);
     mnTools->addSeparator();
     add(mnTools, QStringLiteral("mnDeleteTransactions"), mwt::DeleteTransactions, &TfmMain::mnDeleteTransactionsClick);
 

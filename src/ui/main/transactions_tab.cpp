@@ -44,11 +44,6 @@ TTransactionsTab::TTransactionsTab(ITransactionsTabHost& host, Tdm& dm, QWidget*
     btPrint->setObjectName(QStringLiteral("btPrint"));
     btImport = tbTransactions->addAction(icon(QStyle::SP_DialogOpenButton), mwText(mwt::Import));
     btImport->setObjectName(QStringLiteral("btImport"));
-    // Reports and the statement import arrive with their own windows.
-    for (QAction* later : {btPrint, btImport}) {
-        later->setEnabled(false);
-        later->setToolTip(mwText(mwt::NotAvailableYet));
-    }
 
     grTransactions = new TDataGrid(QStringLiteral("grTransactions"), this);
     grTransactions->SetTable(dm.tmTransactions());
@@ -139,6 +134,7 @@ TTransactionsTab::TTransactionsTab(ITransactionsTabHost& host, Tdm& dm, QWidget*
     column->addWidget(paBottomTotals);
 
     connect(btNew, &QAction::triggered, this, [this] { FHost.RunCommand([this] { FHost.NewTransaction(); }); });
+    connect(btImport, &QAction::triggered, this, [this] { FHost.RunCommand([this] { FHost.ImportStatement(); }); });
     connect(btEdit, &QAction::triggered, this, [this] {
         FHost.RunCommand([this] {
             if (FDm.CheckConnection())

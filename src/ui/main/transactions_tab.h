@@ -25,6 +25,8 @@ public:
     // Runs a command on the window's error path.
     virtual bool RunCommand(const std::function<void()>& command) = 0;
     virtual void NewTransaction() = 0;
+    // The statement import window.
+    virtual void ImportStatement() = 0;
     virtual bool EditCurrentTransaction(TMemoryTable& Dataset) = 0;
     virtual bool EditTransactionByDoubleClick(TDataGrid* grid) = 0;
     virtual bool DeleteSelectedTransactions(TDataGrid* grid) = 0;
