@@ -3,6 +3,7 @@
 #include "domain/budget_texts.h"
 #include "report/budget_reports.h"
 #include "report/chart_data.h"
+#include "ui/import/import_texts.h"
 
 TTextSection MakeTextSection(const QString& name, TWindowTexts& table, int base, int firstId, int lastId) {
     TTextSection section(name);
@@ -23,7 +24,8 @@ std::vector<TTextSection*> ProcessTextSections() {
         &RecurringTabTextSection(),  &CategoriesTabTextSection(),     &ReportMenuTextSection(),
         &OverviewTabTextSection(),   &ReportPreviewTextSection(),     &CalculatorTextSection(),
         &SelfTranslateTextSection(), &SelfUpdateTextSection(),        &UpdateCheckTextSection(),
-        &ReportTextSection(),        &charts::ChartTextSection(),
+        &ReportTextSection(),        &charts::ChartTextSection(),     &ImportTextSection(),
+        &ImportLoadingTextSection(), &CsvConfigTextSection(),
     };
 }
 

@@ -6,6 +6,7 @@
 #include "domain/display_format.h"
 #include "report/chart_data.h"
 #include "ui/help_launcher.h"
+#include "ui/import/import_texts.h"
 #include "ui/main/activity_calendar.h"
 #include "ui/main/main_window_texts.h"
 #include "ui/main/net_color.h"
@@ -139,7 +140,7 @@ TfmMain::TfmMain(Tdm& dm, QWidget* parent) : QMainWindow(parent), FDm(dm) {
                     std::vector<const TTextSection*>{
                         &MainWindowTextSection(), &RecurringTabTextSection(), &CategoriesTabTextSection(),
                         &ReportMenuTextSection(), &OverviewTabTextSection(), &CalculatorTextSection(),
-                        &FDm.TextSection(), &charts::ChartTextSection(), &ReportTextSection()},
+                        &FDm.TextSection(), &charts::ChartTextSection(), &ReportTextSection(), &ImportTextSection()},
                     [this] { AfterTranslation(); });
 }
 
