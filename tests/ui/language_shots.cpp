@@ -2,6 +2,9 @@
 // the English text (every text a third longer, with accented letters; placeholders and accelerators
 // kept), to see where a longer language would be cut, and the same right to left:
 //   xvfb-run -a -s "-screen 0 1024x600x24" quillfen_language_shots OUTDIR
+// Given language codes, the same pictures in those built-in languages ("pseudo-xx": the pseudo-language
+// as language xx):
+//   xvfb-run -a -s "-screen 0 1024x600x24" quillfen_language_shots OUTDIR de-de ru ar-sy
 #include "test_environment.h"
 
 #include "app/translator.h"
@@ -72,7 +75,7 @@ int main(int argc, char** argv) {
     testenv::Prepare();
     QApplication app(argc, argv);
     if (argc < 2) {
-        std::fprintf(stderr, "usage: quillfen_language_shots OUTDIR\n");
+        std::fprintf(stderr, "usage: quillfen_language_shots OUTDIR [LANGUAGE...]\n");
         return 2;
     }
     g_out = QString::fromLocal8Bit(argv[1]);
@@ -102,12 +105,24 @@ int main(int argc, char** argv) {
     }
     dm.ApplySavedLanguage();
 
-    for (const QString code : {QStringLiteral("de"), QStringLiteral("he")}) {
-        QFile f(home.filePath(code + QStringLiteral(".lng")));
-        if (!f.open(QIODevice::WriteOnly | QIODevice::Truncate))
+    QStringList tags;
+    for (int i = 2; i < argc; ++i)
+        tags << QString::fromLocal8Bit(argv[i]);
+    if (tags.isEmpty())
+        tags = {QStringLiteral("pseudo-de"), QStringLiteral("pseudo-he")};
+    for (const QString& tag : tags) {
+        // "pseudo-xx": the pseudo-language written as the user's file of language xx.
+        const bool pseudo = tag.startsWith(QStringLiteral("pseudo-"));
+        const QString code = pseudo ? tag.mid(7) : tag;
+        if (pseudo) {
+            QFile f(home.filePath(code + QStringLiteral(".lng")));
+            if (!f.open(QIODevice::WriteOnly | QIODevice::Truncate))
+                return 1;
+            f.write(PseudoLanguage());
+        } else if (!Translator().IsTranslationAvailable(code)) {
+            std::fprintf(stderr, "no language text %s\n", qPrintable(code));
             return 1;
-        f.write(PseudoLanguage());
-        f.close();
+        }
         Translator().SetLanguage(code);
         ApplyApplicationLanguage();
         dm.LoadCategories(); // the special categories' names, as at a start in this language
@@ -116,10 +131,10 @@ int main(int argc, char** argv) {
         window.resize(QGuiApplication::primaryScreen()->availableSize());
         window.show();
         QApplication::processEvents();
-        Save(&window, QStringLiteral("main-pseudo-%1").arg(code));
-        QTimer::singleShot(400, [code] {
+        Save(&window, QStringLiteral("main-%1").arg(tag));
+        QTimer::singleShot(400, [tag] {
             if (QWidget* w = QApplication::activeModalWidget()) {
-                Save(w, QStringLiteral("transaction-pseudo-%1").arg(code));
+                Save(w, QStringLiteral("transaction-%1").arg(tag));
                 w->close();
             }
         });

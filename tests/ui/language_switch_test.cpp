@@ -1,13 +1,16 @@
 #include "app/translator.h"
 #include "main_window_fixture.h"
 #include "ui/application_language.h"
+#include "ui/dialogs/self_translate_dialog.h"
 #include "ui/main/main_window_texts.h"
 #include "ui/text_sections.h"
 
 #include <QMenuBar>
+#include <QMessageBox>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QSettings>
+#include <QTableWidget>
 
 // Switching the language while windows are open: every open window shows the new texts at once.
 // The language is a file the test writes into the user's data folder (the settings file's folder),
@@ -127,4 +130,60 @@ TEST_F(LanguageSwitchTest, HebrewIsLaidOutRightToLeft) {
     window->SwitchLanguage(QStringLiteral("de"));
     EXPECT_EQ(QGuiApplication::layoutDirection(), Qt::LeftToRight);
     f.remove();
+}
+
+TEST_F(LanguageSwitchTest, TheTranslationEditorSavesANewLanguageThatTheMenuThenSwitchesTo) {
+    TfmSelfTranslate editor(window.get());
+    editor.rbCreateNewTranslation->setChecked(true);
+    const int frisian = editor.cbLanguageLocale->findData(QStringLiteral("fy"));
+    ASSERT_GE(frisian, 0);
+    editor.cbLanguageLocale->setCurrentIndex(frisian);
+    const int german = editor.cbExistingLanguageLocale->findData(QStringLiteral("de-de"));
+    ASSERT_GE(german, 0) << "the built-in German text is offered as a base";
+    editor.cbExistingLanguageLocale->setCurrentIndex(german);
+    editor.Load();
+
+    // The base's text on both sides until the translator changes the right one.
+    QTableWidgetItem* file = nullptr;
+    QTableWidgetItem* help = nullptr;
+    for (int row = 0; row < editor.listTranslation->rowCount(); ++row) {
+        QTableWidgetItem* right = editor.listTranslation->item(row, 1);
+        if (right->data(Qt::UserRole).toString() == QStringLiteral("29011"))
+            file = right;
+        if (right->data(Qt::UserRole).toString() == QStringLiteral("29061"))
+            help = right;
+    }
+    ASSERT_TRUE(file && help);
+    EXPECT_EQ(file->text(), QStringLiteral("&Datei"));
+    file->setText(QStringLiteral("&Triem"));
+    // A line break or a bracket typed into a text would break the file: they are replaced.
+    help->setText(QStringLiteral("&Help\n[online]"));
+
+    WhenModal(QStringLiteral("QuillfenMessageBox"), [](QWidget* box) { // "send it to us?" - no
+        QTest::mouseClick(static_cast<QMessageBox*>(box)->button(QMessageBox::No), Qt::LeftButton);
+    });
+    ASSERT_TRUE(editor.Save());
+    EXPECT_EQ(editor.TargetLanguage(), QStringLiteral("fy"));
+
+    const QString saved = QDir(testenv::Home()).filePath(QStringLiteral("fy.lng"));
+    QFile f(saved);
+    ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+    const TLanguageText text = TLanguageText::Parse(f.readAll());
+    f.close();
+    // Every section and number of the base, with the two edits.
+    const TLanguageText base =
+        TLanguageText::Parse(Translator().GetLanguageFile(QStringLiteral("de-de")).join(u'\n').toUtf8());
+    EXPECT_EQ(text.SectionNames(), base.SectionNames());
+    for (const QString& name : base.SectionNames())
+        EXPECT_EQ(text.Section(name)->size(), base.Section(name)->size()) << name.toStdString();
+    QString savedHelp;
+    for (const auto& [number, value] : *text.Section(QStringLiteral("TfmMain")))
+        if (number == 29061)
+            savedHelp = value;
+    EXPECT_EQ(savedHelp, QStringLiteral("&Help (online)"));
+
+    window->SwitchLanguage(QStringLiteral("fy"));
+    EXPECT_EQ(MenuTitle(), QStringLiteral("&Triem"));
+    EXPECT_EQ(quick()->rbOutFlow->text(), QStringLiteral("Ausgabe")); // the rest is the German base
+    QFile::remove(saved);
 }

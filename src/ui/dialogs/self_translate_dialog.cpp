@@ -294,6 +294,8 @@ bool TfmSelfTranslate::SendLanguageFile(QWidget* parent, const QString& aLanguag
     const TWindowTexts& tx = Texts();
     QFile file(aFileName);
     QNetworkAccessManager manager;
+    // A stalled upload ends with the failure message instead of keeping the editor waiting.
+    manager.setTransferTimeout(30000);
     QNetworkReply* reply = nullptr;
     if (file.open(QIODevice::ReadOnly)) {
         auto* form = new QHttpMultiPart(QHttpMultiPart::FormDataType);

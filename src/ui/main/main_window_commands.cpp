@@ -58,11 +58,6 @@ void TfmMain::CreateMenus() {
                 [this, handler] { RunCommand([this, handler] { (this->*handler)(); }); });
         return action;
     };
-    auto later = [](QAction* action) {
-        // Commands whose windows come in a later version are shown but not offered yet.
-        action->setEnabled(false);
-        action->setToolTip(mwText(mwt::NotAvailableYet));
-    };
 
     mnFile = menuBar()->addMenu(mwText(mwt::MenuFile));
     mnFile->setObjectName(QStringLiteral("mnFile"));

@@ -80,7 +80,6 @@ TWindowTexts& MainWindowTexts() {
         {ChangeBackground, QStringLiteral("Change Background")},
         {AddANewCategory, QStringLiteral("Add a new category")},
         {DailyTotalLabelDefault, QStringLiteral("Today:")},
-        {NotAvailableYet, QStringLiteral("This command is not available in this version yet.")},
         {PeriodMonth, QStringLiteral("%1")},
         {PeriodDay, QStringLiteral("Only %1 is shown")},
         {ShowWholeMonth, QStringLiteral("Show the whole month")},
