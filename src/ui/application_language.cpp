@@ -6,6 +6,7 @@
 #include <QLibraryInfo>
 #include <QLocale>
 #include <QTranslator>
+#include <QWidget>
 
 #include <memory>
 
@@ -19,6 +20,12 @@ void ApplyApplicationLanguage() {
     const bool designTexts = code == TLingvarTranslator::kDefaultLanguage || code == TLingvarTranslator::kEnglish;
     const QLocale locale = designTexts ? QLocale::system() : QLocale(QString(code).replace(u'-', u'_'));
     QLocale::setDefault(locale);
+    // Open windows take the new locale too (month and day names, a calendar's first day of the week);
+    // windows made later start from the default.
+    if (qobject_cast<QApplication*>(QCoreApplication::instance())) {
+        for (QWidget* w : QApplication::topLevelWidgets())
+            w->setLocale(locale);
+    }
 
     static std::unique_ptr<QTranslator> qtTexts;
     if (qtTexts) {

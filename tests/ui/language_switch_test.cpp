@@ -2,6 +2,7 @@
 #include "main_window_fixture.h"
 #include "ui/application_language.h"
 #include "ui/dialogs/self_translate_dialog.h"
+#include "ui/main/activity_calendar.h"
 #include "ui/main/main_window_texts.h"
 #include "ui/text_sections.h"
 
@@ -84,6 +85,10 @@ TEST_F(LanguageSwitchTest, MainWindowAndOpenDialogAreTranslatedAtOnce) {
     EXPECT_EQ(SavedLanguage(), QStringLiteral("de"));
     // Numbers and dates formatted with the default locale follow the language.
     EXPECT_EQ(QLocale().language(), QLocale::German);
+    // The open window's calendar names its months and days in the language too.
+    auto* calendar = window->findChild<TActivityCalendar*>();
+    ASSERT_NE(calendar, nullptr);
+    EXPECT_EQ(calendar->locale().language(), QLocale::German);
 }
 
 TEST_F(LanguageSwitchTest, NumbersTheLanguageLacksShowEnglish) {

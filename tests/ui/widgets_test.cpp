@@ -239,6 +239,11 @@ TEST_P(ChipGeometryTest, SideAndCornerFollowTheCell) {
     // At the right end, one pixel in, one pixel below the top.
     EXPECT_EQ(chip.x() + chip.width(), c.cell.x() + c.cell.width() - 1);
     EXPECT_EQ(chip.y(), c.cell.y() + 1);
+    // Right to left the text starts at the right: the chip mirrors to the left end.
+    const QRect mirrored = CategoryChipRect(c.cell, Qt::RightToLeft);
+    EXPECT_EQ(mirrored.size(), chip.size());
+    EXPECT_EQ(mirrored.x(), c.cell.x() + 1);
+    EXPECT_EQ(mirrored.y(), chip.y());
 }
 
 INSTANTIATE_TEST_SUITE_P(Table, ChipGeometryTest,
