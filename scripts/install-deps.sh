@@ -6,6 +6,7 @@ packages=(
     qt6-base-dev qt6-charts-dev libqt6opengl6-dev qt6-svg-dev qt6-tools-dev qt6-tools-dev-tools qt6-l10n-tools
     libsqlcipher-dev libsodium-dev libgtest-dev libgmock-dev libbenchmark-dev
     qt6-documentation-tools desktop-file-utils appstream shared-mime-info dpkg-dev
+    qt6-translations-l10n
     fonts-dejavu-core xvfb xauth
     poppler-utils unzip
 )

@@ -19,7 +19,7 @@ UrlOpener g_urlOpener = nullptr;
 
 } // namespace
 
-bool TryStrToAmount(const QString& input, double& value) {
+bool TryStrToAmount(const QString& input, double& value, const QLocale& inLocale) {
     QString text = input;
     const bool negative = text.contains(QLatin1Char('(')) && text.contains(QLatin1Char(')'));
     for (const QChar c : {QChar(u'('), QChar(u')'), QChar(u'$'), QChar(u'€')})
@@ -29,7 +29,7 @@ bool TryStrToAmount(const QString& input, double& value) {
     else if (text.contains(QLatin1Char(',')))
         text.replace(QLatin1Char(','), QLatin1Char('.'));
 
-    QLocale locale;
+    QLocale locale = inLocale;
     const QString decimal = locale.decimalPoint();
     if (decimal != u" ")
         text.remove(QLatin1Char(' '));
@@ -69,7 +69,9 @@ QDate AddMonths(int months, const QDate& date) {
     return QDate(year, month, day);
 }
 
-int YearMonthKey(const QDate& date) { return date.year() * 100 + date.month(); }
+int YearMonthKey(const QDate& date) {
+    return date.year() * 100 + date.month();
+}
 
 QString GetDocumentsFolder() {
     QString docs = QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation);
@@ -78,7 +80,9 @@ QString GetDocumentsFolder() {
     return WithSeparator(docs);
 }
 
-QString GetTempFolder() { return WithSeparator(QDir::tempPath()); }
+QString GetTempFolder() {
+    return WithSeparator(QDir::tempPath());
+}
 
 QString GetConfigFolder() {
     return WithSeparator(QStandardPaths::writableLocation(QStandardPaths::AppConfigLocation));
@@ -102,11 +106,15 @@ QString GetShortDateFormat() {
     return pattern.isEmpty() ? QStringLiteral("M/d/yyyy") : pattern;
 }
 
-void SetUrlOpener(UrlOpener opener) { g_urlOpener = opener; }
+void SetUrlOpener(UrlOpener opener) {
+    g_urlOpener = opener;
+}
 
 void ShellOpen(const QString& target) {
     if (g_urlOpener)
         g_urlOpener(target);
 }
 
-void OpenURL(const QString& url) { ShellOpen(url); }
+void OpenURL(const QString& url) {
+    ShellOpen(url);
+}

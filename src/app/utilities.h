@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QDate>
+#include <QLocale>
 #include <QString>
 
 #include <stdexcept>
@@ -18,8 +19,9 @@ public:
 
 // Reads an amount as typed by a user or written in a bank statement: "(1,234.56)", "12,50 €",
 // "$ 1 000". Parentheses make it negative; a comma is a thousands separator when the text also
-// holds a point and the decimal mark otherwise. The user's number settings (QLocale()) decide the rest.
-bool TryStrToAmount(const QString& text, double& value);
+// holds a point and the decimal mark otherwise. The number settings of locale (the user's by default)
+// decide the rest.
+bool TryStrToAmount(const QString& text, double& value, const QLocale& locale = QLocale());
 double StrToAmount(const QString& text);
 
 // The same day in a month `months` away, or the last day of that month when it is shorter.
@@ -28,7 +30,9 @@ QDate AddMonths(int months, const QDate& date);
 // year * 100 + month, e.g. 201203 for any day of March 2012.
 int YearMonthKey(const QDate& date);
 
-inline QString IfThenStr(bool flag, const QString& s1, const QString& s2) { return flag ? s1 : s2; }
+inline QString IfThenStr(bool flag, const QString& s1, const QString& s2) {
+    return flag ? s1 : s2;
+}
 
 // Folders, each with a trailing separator.
 QString GetDocumentsFolder();

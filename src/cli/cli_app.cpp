@@ -2,11 +2,14 @@
 #include "cli/cli_table.h"
 
 #include "app/money.h"
+#include "app/translator.h"
 #include "app/user_prompt.h"
 #include "app/version.h"
 #include "cli/cli_parse.h"
 #include "domain/data_module.h"
 #include "domain/display_format.h"
+#include "report/budget_reports.h"
+#include "report/chart_data.h"
 
 #include <QFile>
 #include <QFileInfo>
@@ -100,7 +103,7 @@ QDate StoredDate(const QString& text) {
 }
 
 const QString kUsage = QStringLiteral(
-    "usage: quillfen-cli [--budget FILE] [--password-file F] COMMAND [OPTIONS]\n"
+    "usage: quillfen-cli [--budget FILE] [--password-file F] [--language CODE] COMMAND [OPTIONS]\n"
     "       quillfen-cli --help | -h | --version\n"
     "commands:\n"
     "  add-category --name N --type expense|income [--group G]\n"
@@ -238,6 +241,29 @@ QString TCliApp::Option(const QString& name, bool required) const {
     return FOptions.value(name);
 }
 
+// The language of the texts the data module, the reports and the charts write (column titles, the
+// names of the special categories and schedule kinds): --language CODE, else the setting "language"
+// the program keeps. Nothing is saved.
+void TCliApp::UseLanguage() {
+    TLingvarTranslator& translator = Translator();
+    translator.Translate(ReportTextSection());
+    translator.Translate(charts::ChartTextSection());
+    // Each run starts from the user's locale, as the program does.
+    if (translator.Language() != translator.GetDefaultAvailableLanguage())
+        translator.SetLanguage(translator.GetDefaultAvailableLanguage());
+    FDm->ApplySavedLanguage();
+    if (!FOptions.contains(QStringLiteral("language")))
+        return;
+    const QString code = Option(QStringLiteral("language")).trimmed().toLower();
+    if (code == TLingvarTranslator::kDefaultLanguage) {
+        translator.SetLanguage(code);
+        return;
+    }
+    if (!translator.IsTranslationAvailable(code))
+        throw TCliError(QStringLiteral("no translation for the language %1").arg(code));
+    translator.SetLanguage(code);
+}
+
 // The one place where the budget file is chosen and opened: the --budget file (created with the
 // full schema when it does not exist yet, encrypted with the --password-file password) or the file
 // the settings name, as the GUI opens it. A dry run opens without writing anything.
@@ -245,6 +271,7 @@ void TCliApp::OpenBudget() {
     const bool withPassword = FOptions.contains(QStringLiteral("password-file"));
     const QString password = withPassword ? ReadPasswordFile(Option(QStringLiteral("password-file"))) : QString();
     FDm = std::make_unique<Tdm>(&FHost);
+    UseLanguage();
     FDm->SetReadOnly(Flag(QStringLiteral("dry-run")));
     FDm->UsePassword(password);
     const QString budget = Option(QStringLiteral("budget"));

@@ -38,6 +38,7 @@ private:
     QString Option(const QString& name, bool required = false) const;
     bool Flag(const QString& name) const { return FFlags.contains(name); }
     void OpenBudget();
+    void UseLanguage();
     int Execute();
 
     void AddCategory();

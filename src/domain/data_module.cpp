@@ -15,6 +15,9 @@ Tdm::Tdm(ITdmHost* host, const QString& settingsFile)
     : FHost(host), FStorage(std::make_unique<TSettingsStore>(
                        settingsFile.isEmpty() ? GetConfigFolder() + QStringLiteral("quillfen.ini") : settingsFile)),
       dbConnection(std::make_unique<store::Database>()), Schema(std::make_unique<store::TApplicationSchema>()) {
+    // The texts first: the data sets below take their field captions from them.
+    BindBudgetTexts(FTextSection, FTexts);
+    Translator().Translate(FTextSection);
     FPeriod.tmTransactions = CreateTransactionsTable();
     FSchedules.tmSchedule = CreateScheduleTable();
     FReports.quCategories = CreateSummaryDataSet(0);
@@ -27,6 +30,28 @@ Tdm::Tdm(ITdmHost* host, const QString& settingsFile)
     FReports.quInitialRunning = CreateInitialRunningDataSet();
     FReports.quExpensesPieChart = std::make_unique<TQueryTable>();
     WireBudgetViews(); // master-detail and filters of the tables above
+    FTextSection.SetAfterTranslate([this] { RetitleDataSets(); });
+}
+
+void Tdm::RetitleDataSets() {
+    const QHash<QString, QString>& changes = FTextSection.LastChanges();
+    if (changes.isEmpty())
+        return;
+    TMemoryTable* const tables[] = {
+        FPeriod.tmTransactions.get(),     FSchedules.tmSchedule.get(),       FReports.quCategories.get(),
+        FReports.quCategoriesColor.get(), FReports.quMonthlyReport.get(),    FReports.quLast12MonthsReport.get(),
+        FReports.quTransCat.get(),        FReports.quCategoriesReport.get(), FReports.quRunTotalReport.get(),
+        FReports.quInitialRunning.get(),  FReports.quExpensesPieChart.get()};
+    for (TMemoryTable* table : tables) {
+        if (!table || table->FieldCount() == 0)
+            continue;
+        for (int i = 0; i < table->FieldCount(); ++i) {
+            const auto it = changes.constFind(table->Field(i).Caption);
+            if (it != changes.cend())
+                table->Field(i).Caption = it.value();
+        }
+        emit table->headerDataChanged(Qt::Horizontal, 0, table->FieldCount() - 1);
+    }
 }
 
 int Tdm::Ask(const QString& text, int flags) const {
@@ -38,7 +63,22 @@ int Tdm::Ask(const QString& text, int flags) const {
 
 // Tears the parts down without touching the file: the end of a run (backup, launch count) is
 // DataModuleDestroy's, which the front end calls while errors can still be handled.
-Tdm::~Tdm() = default;
+Tdm::~Tdm() {
+    Translator().RemoveForm(FTextSection);
+}
+
+void Tdm::ApplySavedLanguage() {
+    TLingvarTranslator& translator = Translator();
+    // The folder of the settings file is the user's own data folder: language files there win.
+    translator.AddPathAtFront(QFileInfo(FStorage->FileName()).absolutePath());
+    const QString saved = FStorage->ReadString(QStringLiteral("language"), translator.Language());
+    if (translator.IsTranslationAvailable(saved) && saved.compare(translator.Language(), Qt::CaseInsensitive) != 0)
+        translator.SetLanguage(saved);
+}
+
+void Tdm::SaveLanguage(const QString& code) {
+    FStorage->WriteString(QStringLiteral("language"), code);
+}
 
 bool Tdm::DataModuleCreate() {
     FCreated = true;

@@ -370,6 +370,15 @@ public:
     // The texts of this concern the user sees; the translator overwrites them.
     TBudgetTexts& Texts() { return FTexts; }
     const TBudgetTexts& Texts() const { return FTexts; }
+    TTextSection& TextSection() { return FTextSection; }
+    // Puts the column titles of the data sets in the language now shown (after a change of language).
+    void RetitleDataSets();
+    // Start-up of the language: puts the user's data folder at the front of the translator's path
+    // list and sets the language saved in the setting "language" when a translation of it is
+    // available (else the translator's default stays).
+    void ApplySavedLanguage();
+    // Keeps the language in the setting "language".
+    void SaveLanguage(const QString& code);
     // The CSV export's separator: null = the locale's list separator.
     QChar CsvListSeparator() const { return FCsvListSeparator; }
     void SetCsvListSeparator(QChar separator) { FCsvListSeparator = separator; }
@@ -458,6 +467,7 @@ private:
     bool FBackupSettingsSet = false;
     bool FBackupSettingsRead = false;
     TBudgetTexts FTexts;
+    TTextSection FTextSection{QStringLiteral("TDM")}; // over FTexts, registered with the translator
     QChar FCsvListSeparator;
     TBudgetFileList FBudgetFiles;
     TCategoryStore FCats;

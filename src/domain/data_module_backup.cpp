@@ -2,7 +2,6 @@
 
 #include "app/user_prompt.h"
 #include "app/utilities.h"
-#include "domain/data_module_store_texts.h"
 #include "store/backup_files.h"
 
 #include <QDir>
@@ -150,7 +149,7 @@ bool Tdm::DoBackup(bool mandatory, QString* copyName) {
 
     QString error;
     if (!CopyBudgetFile(FBudgetFiles.Current()->FileName, name, false, &error)) {
-        Ask(dmtext::BackupFailed.arg(name, error), mb::ICONERROR);
+        Ask(WithDetail(FTexts.BackupFailed.arg(name), error), mb::ICONERROR);
         return false;
     }
     // Old copies go only once the new one exists, so a failed backup never costs an old one.
@@ -188,7 +187,7 @@ bool Tdm::CompactDatabase() {
         db.Open(p, PasswordFor(p));
         db.Vacuum();
     } catch (const store::DbError& e) {
-        Ask(dmtext::CompactFailed.arg(e.message()), mb::ICONINFORMATION);
+        Ask(WithDetail(FTexts.CompactFailed, e.message()), mb::ICONINFORMATION);
         return false;
     }
     return true;
@@ -215,11 +214,11 @@ bool Tdm::BackupCompactDatabase(const QString& DBFrom, const QString& DBTo) {
 bool Tdm::RestoreDatabase(const QString& aBackup, const QString& aDBFileName) {
     DBConnectionClose();
     if (!QFileInfo::exists(aBackup)) {
-        Ask(dmtext::RestoreSourceMissing.arg(aBackup), mb::ICONERROR);
+        Ask(FTexts.RestoreSourceMissing.arg(aBackup), mb::ICONERROR);
         return false;
     }
     if (!LooksLikeBudgetFile(aBackup)) {
-        Ask(dmtext::RestoreSourceNotBudget.arg(aBackup), mb::ICONERROR);
+        Ask(FTexts.RestoreSourceNotBudget.arg(aBackup), mb::ICONERROR);
         return false;
     }
     const QString p = aDBFileName;
@@ -238,7 +237,7 @@ bool Tdm::RestoreDatabase(const QString& aBackup, const QString& aDBFileName) {
             lock.emplace(holder);
         } catch (const store::DbError& e) {
             if (e.kind() == store::DbError::Kind::Busy || e.kind() == store::DbError::Kind::FileReplaced) {
-                Ask(dmtext::RestoreFailed.arg(e.message()), mb::ICONERROR);
+                Ask(WithDetail(FTexts.RestoreFailed, e.message()), mb::ICONERROR);
                 return false;
             }
             holder.Close();
@@ -250,7 +249,7 @@ bool Tdm::RestoreDatabase(const QString& aBackup, const QString& aDBFileName) {
 
     QString error;
     if (!store::CopyFileNoReplace(aBackup, incoming, &error)) {
-        Ask(dmtext::RestoreFailed.arg(error), mb::ICONERROR);
+        Ask(WithDetail(FTexts.RestoreFailed, error), mb::ICONERROR);
         return false;
     }
     // The former file keeps a second name while the restored one takes its place in one rename,
@@ -258,7 +257,7 @@ bool Tdm::RestoreDatabase(const QString& aBackup, const QString& aDBFileName) {
     const bool hadFile = QFileInfo::exists(p);
     if (hadFile && !store::LinkOrRenameFile(p, old, &error)) {
         QFile::remove(incoming);
-        Ask(dmtext::RestoreFailed.arg(error), mb::ICONERROR);
+        Ask(WithDetail(FTexts.RestoreFailed, error), mb::ICONERROR);
         return false;
     }
     if (!store::MoveFileReplacing(incoming, p, &error)) {
@@ -267,7 +266,7 @@ bool Tdm::RestoreDatabase(const QString& aBackup, const QString& aDBFileName) {
             store::MoveFileReplacing(old, p);
         else
             QFile::remove(old);
-        Ask(dmtext::RestoreFailed.arg(error), mb::ICONERROR);
+        Ask(WithDetail(FTexts.RestoreFailed, error), mb::ICONERROR);
         return false;
     }
     lock.reset();
@@ -283,7 +282,7 @@ bool Tdm::SaveDatabaseCopyTo(const QString& aFileName) {
     DBConnectionClose();
     const QString source = FBudgetFiles.Current()->FileName;
     if (SameFile(source, aFileName)) {
-        Ask(dmtext::CopyToSelf, mb::ICONERROR);
+        Ask(FTexts.CopyToSelf, mb::ICONERROR);
         return false;
     }
     if (QFileInfo::exists(aFileName) && !store::MoveToTrash(aFileName))
@@ -292,7 +291,7 @@ bool Tdm::SaveDatabaseCopyTo(const QString& aFileName) {
         return false;
     QString error;
     if (!CopyBudgetFile(source, aFileName, true, &error)) {
-        Ask(dmtext::CopyFailed.arg(error), mb::ICONERROR);
+        Ask(WithDetail(FTexts.CopyFailed, error), mb::ICONERROR);
         return false;
     }
     return true;

@@ -1,7 +1,6 @@
 #include "domain/data_module.h"
 
 #include "app/utilities.h"
-#include "domain/data_module_store_texts.h"
 
 #include <QFileInfo>
 #include <QRegularExpression>
@@ -119,7 +118,7 @@ bool Tdm::IsBudgetFileDefault(const TBudgetFile* B) const {
 }
 
 QString Tdm::GetNewBudgetAlias() const {
-    return MakeUniqueAlias(dmtext::DefaultAlias);
+    return MakeUniqueAlias(FTexts.DefaultAlias);
 }
 
 QString Tdm::MakeUniqueAlias(const QString& base) const {
@@ -130,7 +129,7 @@ QString Tdm::MakeUniqueAlias(const QString& base) const {
 }
 
 QString Tdm::GetNewBudgetFileName(bool GrabExistingOne) const {
-    const QString folder = GetDataFolder(QStringLiteral("Quillfen"), dmtext::DataFolderPrompt, FHost);
+    const QString folder = GetDataFolder(QStringLiteral("Quillfen"), FTexts.DataFolderPrompt, FHost);
     auto base = [&](int number) -> QString {
         return folder + QStringLiteral("quillfen") + (number > 1 ? QString::number(number) : QString());
     };

@@ -1,7 +1,6 @@
 #include "domain/data_module.h"
 
 #include "app/user_prompt.h"
-#include "domain/data_module_store_texts.h"
 #include "store/backup_files.h"
 #include "store/sqlite_schema.h"
 
@@ -13,7 +12,8 @@ bool Tdm::CreateDataBaseFile(const QString& filename, const QString& key) {
         store::Database::CreateEmpty(filename, key);
         return true;
     } catch (const store::DbError& e) {
-        if (Ask(dmtext::CreateFileFailed.arg(e.message()), mb::YESNO | mb::ICONWARNING) == idbutton::YES)
+        if (Ask(WithDetail(FTexts.CreateFileFailed, e.message()) + QLatin1Char('\n') + FTexts.ReportIt,
+                mb::YESNO | mb::ICONWARNING) == idbutton::YES)
             throw;
         return false;
     }
@@ -53,14 +53,14 @@ void Tdm::LoadDatabase() {
         const store::TBudgetFileKind kind = store::ClassifyBudgetFile(*dbConnection);
         if (kind == store::TBudgetFileKind::Foreign) {
             DBConnectionClose();
-            Ask(dmtext::NotABudgetFile.arg(fileName), mb::ICONERROR);
+            Ask(FTexts.NotABudgetFile.arg(fileName), mb::ICONERROR);
             return;
         }
         if (FReadOnly) {
             if (kind == store::TBudgetFileKind::EmptyDatabase ||
                 !store::TSqliteDBSchema(*dbConnection).IsUpToDate(*Schema)) {
                 DBConnectionClose();
-                Ask(dmtext::NotUpToDate.arg(fileName), mb::ICONERROR);
+                Ask(FTexts.NotUpToDate.arg(fileName), mb::ICONERROR);
             }
             return;
         }
@@ -68,7 +68,7 @@ void Tdm::LoadDatabase() {
         CheckDatabase();
     } catch (const store::DbError& e) {
         DBConnectionClose();
-        Ask(dmtext::UpgradeFailed.arg(fileName, e.message()), mb::ICONERROR);
+        Ask(WithDetail(FTexts.UpgradeFailed.arg(fileName), e.message()), mb::ICONERROR);
     }
 }
 
@@ -163,7 +163,7 @@ bool Tdm::SetDBPassword(const QString& newpass) {
         QFile::remove(temp);
         QFile::remove(temp + QStringLiteral("-journal"));
         DBConnectionClose();
-        Ask(dmtext::PasswordFailed.arg(e.message()), mb::ICONINFORMATION);
+        Ask(WithDetail(FTexts.PasswordFailed, e.message()), mb::ICONINFORMATION);
         return false;
     }
     password = newpass;

@@ -1,5 +1,7 @@
 #include "report/budget_reports.h"
 
+#include "app/text_section.h"
+
 #include "domain/data_module.h"
 #include "domain/report_data_sets.h"
 
@@ -248,3 +250,37 @@ TReport CategoryReport(Tdm& dm, TReportKind kind, const QString& period, const T
 }
 
 } // namespace report
+
+TTextSection& ReportTextSection() {
+    static TTextSection section = [] {
+        TTextSection section(QStringLiteral("TReports"));
+        TReportTexts& t = ReportTexts();
+        section.Bind(33001, t.Transactions);
+        section.Bind(33002, t.Date);
+        section.Bind(33003, t.Category);
+        section.Bind(33004, t.Group);
+        section.Bind(33005, t.Notes);
+        section.Bind(33006, t.In);
+        section.Bind(33007, t.Out);
+        section.Bind(33008, t.Count);
+        section.Bind(33009, t.YTDIn);
+        section.Bind(33010, t.YTDOut);
+        section.Bind(33011, t.YTDNet);
+        section.Bind(33012, t.Type);
+        section.Bind(33013, t.Total);
+        section.Bind(33014, t.TotalByGroup);
+        section.Bind(33015, t.TotalByType);
+        section.Bind(33016, t.GrandTotal);
+        section.Bind(33017, t.Page);
+        section.Bind(33018, t.Of);
+        section.Bind(33019, t.MonthlySummary);
+        section.Bind(33020, t.MonthlySummaryCategories);
+        section.Bind(33021, t.YearToDate);
+        section.Bind(33022, t.Last12Months);
+        section.Bind(33023, t.CategoriesByColor);
+        section.Bind(33024, t.SearchFor);
+        section.Bind(33025, t.Unknown);
+        return section;
+    }();
+    return section;
+}

@@ -10,6 +10,7 @@
 
 class TMemoryTable;
 class Tdm;
+class TTextSection;
 
 // The texts of the reports, in English; the translator overwrites them in one place.
 struct TReportTexts {
@@ -42,6 +43,8 @@ struct TReportTexts {
 
 // The process-wide report texts (what the translator overwrites).
 TReportTexts& ReportTexts();
+// The section TReports of the language text, bound to ReportTexts().
+TTextSection& ReportTextSection();
 
 enum class TReportKind { Transactions, Categories, Categories12Months, CategoriesByColor, Summary };
 

@@ -1,5 +1,7 @@
 #include "report/chart_data.h"
 
+#include "app/text_section.h"
+
 #include "app/money.h"
 #include "domain/data_module.h"
 #include "domain/display_format.h"
@@ -188,6 +190,30 @@ TExpensesPie ExpensesPie(Tdm& dm, const QDate& shownMonth, TPiePeriod period, TP
             {texts.Income, dm.ChartColor(QStringLiteral("income")), pie.Income},
             {texts.Overspent, dm.ChartColor(QStringLiteral("overspent")), money::FromUnits(expenses - income)}};
     return pie;
+}
+
+TTextSection& ChartTextSection() {
+    static TTextSection section = [] {
+        TTextSection section(QStringLiteral("TCharts"));
+        TChartTexts& t = ChartTexts();
+        section.Bind(34001, t.TotalsTitle);
+        section.Bind(34002, t.Income);
+        section.Bind(34003, t.Expenses);
+        section.Bind(34004, t.NetIncome);
+        section.Bind(34005, t.RunningTotal);
+        section.Bind(34006, t.ExpensesFor);
+        section.Bind(34007, t.YearToDate);
+        section.Bind(34008, t.Last12Months);
+        section.Bind(34009, t.ByGroups);
+        section.Bind(34010, t.ByCategories);
+        section.Bind(34011, t.Unknown);
+        section.Bind(34012, t.Unassigned);
+        section.Bind(34013, t.Category);
+        section.Bind(34014, t.Other);
+        section.Bind(34015, t.Overspent);
+        return section;
+    }();
+    return section;
 }
 
 QString ExpensesPieSql(bool groups) {

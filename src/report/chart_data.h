@@ -14,6 +14,7 @@
 #include <vector>
 
 class Tdm;
+class TTextSection;
 
 namespace charts {
 
@@ -36,6 +37,8 @@ struct TChartTexts {
     QString Overspent = QStringLiteral("Overspent");
 };
 TChartTexts& ChartTexts();
+// The section TCharts of the language text, bound to ChartTexts().
+TTextSection& ChartTextSection();
 
 inline constexpr TColor clChartBlue = 0x00FF0000;  // the category line without a colour of its own
 inline constexpr TColor clChartGreen = 0x00008000; // income bars

@@ -16,6 +16,11 @@ public:
         return it == FTexts.end() ? QString() : it->second;
     }
     void Set(int id, const QString& text) { FTexts[id] = text; }
+    // Hands every (id, text) to f, ids ascending; f may keep a reference to the text.
+    template <class F> void ForEach(F f) {
+        for (auto& [id, text] : FTexts)
+            f(id, text);
+    }
 
 private:
     std::map<int, QString> FTexts;

@@ -3,7 +3,9 @@
 #include "cli_runner.h"
 #include "pdf_text.h"
 
+#include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QImage>
 #include <QLocale>
 #include <QSet>
@@ -228,3 +230,34 @@ TEST_F(CliReportTest, BadLinesFailWithOneLineAndWriteNothing) {
 }
 
 } // namespace
+
+// --language puts the report's texts in that language: here a language file in the user's data
+// folder (the folder of the settings file), which wins over any built-in text of the same code.
+TEST_F(CliReportTest, LanguageOptionTranslatesTheReportTexts) {
+    // The per-user settings folder of the program (XDG_CONFIG_HOME/Quillfen).
+    const QString dataFolder = home.filePath(QStringLiteral(".config/Quillfen"));
+    ASSERT_TRUE(QDir().mkpath(dataFolder));
+    QFile lng(QDir(dataFolder).filePath(QStringLiteral("de.lng")));
+    ASSERT_TRUE(lng.open(QIODevice::WriteOnly));
+    lng.write("[TReports]\n33013=Gesamt\n33019=Monatsübersicht\n");
+    lng.close();
+
+    const auto report = [&](const QStringList& extra) {
+        const QString out = home.filePath(QStringLiteral("s.html"));
+        Ok(QStringList{QStringLiteral("report"), QStringLiteral("summary"), QStringLiteral("--month"),
+                       QStringLiteral("2024-03"), QStringLiteral("--out"), out} +
+           extra);
+        QFile f(out);
+        return f.open(QIODevice::ReadOnly) ? QString::fromUtf8(f.readAll()) : QString();
+    };
+    const QString german = report({QStringLiteral("--language"), QStringLiteral("de")});
+    EXPECT_TRUE(german.contains(QStringLiteral("Monatsübersicht"))) << german.toStdString();
+    EXPECT_FALSE(german.contains(QStringLiteral("Monthly Summary")));
+    const QString english = report({});
+    EXPECT_TRUE(english.contains(QStringLiteral("Monthly Summary")));
+
+    const Result unknown = Run(Args("list --month 2024-03 --language xx"));
+    EXPECT_NE(unknown.code, 0);
+    EXPECT_TRUE(unknown.err.contains(QStringLiteral("no translation for the language xx")))
+        << unknown.err.toStdString();
+}

@@ -292,3 +292,44 @@ INSTANTIATE_TEST_SUITE_P(
         // An empty file has no latest date: nothing is called back.
         RestoreCase{"empty_file", 0, {}, false, 0, {QStringLiteral("date today"), QStringLiteral("last")}, false}),
     [](const ::testing::TestParamInfo<RestoreCase>& info) { return std::string(info.param.title); });
+
+// The data module's texts follow the language: the saved language is set at start from a language
+// file in the user's data folder (the settings file's), a number the language lacks shows English,
+// and the schedule kinds' names come from the texts.
+TEST_F(StoreTest, SavedLanguageIsSetAtStartAndTheDataModuleIsTranslated) {
+    const QString before = Translator().Language();
+    WriteFile(QFileInfo(ini).dir().filePath(QStringLiteral("de.lng")),
+              "[TDM]\n30001=Neu hinzufügen...\n30003=Datum\n30028=Monatlich\n");
+    {
+        auto dm = MakeDm();
+        dm->Storage()->WriteString(QStringLiteral("language"), QStringLiteral("de"));
+        dm->ApplySavedLanguage();
+        EXPECT_EQ(Translator().Language(), QStringLiteral("de"));
+        EXPECT_EQ(dm->Texts().AddNew, QStringLiteral("Neu hinzufügen..."));
+        EXPECT_EQ(dm->Texts().ScheduleTypeNames[7], QStringLiteral("Monatlich"));
+        EXPECT_EQ(dm->Texts().Unknown, QStringLiteral("Unknown")); // not in the file: English
+        // The column titles of the data sets made before the change follow it.
+        const auto title = [&](Tdm& d) {
+            TMemoryTable* t = d.tmTransactions();
+            for (int i = 0; i < t->FieldCount(); ++i)
+                if (t->Field(i).Name == QStringLiteral("tdate"))
+                    return t->headerData(i, Qt::Horizontal).toString();
+            return QString();
+        };
+        EXPECT_EQ(title(*dm), QStringLiteral("Datum"));
+        // A second data module made now takes the language at once.
+        auto second = MakeDm();
+        EXPECT_EQ(second->Texts().AddNew, QStringLiteral("Neu hinzufügen..."));
+        Translator().SetLanguage(QStringLiteral("default"));
+        EXPECT_EQ(dm->Texts().AddNew, QStringLiteral("Add new..."));
+        EXPECT_EQ(title(*dm), QStringLiteral("Date"));
+    }
+    // A saved language without any translation changes nothing.
+    {
+        auto dm = MakeDm();
+        dm->Storage()->WriteString(QStringLiteral("language"), QStringLiteral("xx"));
+        dm->ApplySavedLanguage();
+        EXPECT_EQ(Translator().Language(), QStringLiteral("default"));
+    }
+    Translator().SetLanguage(before);
+}

@@ -636,3 +636,21 @@ TEST_F(FirstUseTest, CategoryCommandsOpenTheirWindows) {
 }
 
 } // namespace
+
+TEST_F(FirstUseTest, ADateColumnWidensWhenTheLanguageWritesLongerDates) {
+    const QLocale before;
+    QLocale::setDefault(QLocale(QLocale::German, QLocale::Germany)); // 28.12.00
+    QuickAdd(1, Today(), QStringLiteral("Food"), QStringLiteral("1.00"), QStringLiteral("x"));
+    const int date = grid()->ColumnOfField(QStringLiteral("tdate"));
+    ASSERT_GE(date, 0);
+    grid()->setColumnWidth(date, 1); // as narrow as a saved layout or the user may leave it
+    const int shortYear = grid()->columnWidth(date);
+    EXPECT_GE(shortYear, TextWidth(grid()->font(), display::ShortDate(QDate(2000, 12, 28))));
+
+    QLocale::setDefault(QLocale(QLocale::Russian, QLocale::Russia)); // 28.12.2000
+    emit grid()->model()->layoutChanged();                           // as the reload after a change of language
+    const int fourDigitYear = grid()->columnWidth(date);
+    EXPECT_GE(fourDigitYear, TextWidth(grid()->font(), display::ShortDate(QDate(2000, 12, 28))));
+    EXPECT_GT(fourDigitYear, shortYear);
+    QLocale::setDefault(before);
+}

@@ -70,6 +70,32 @@ TEST(AmountEdit, FormatsAndRounds) {
     EXPECT_DOUBLE_EQ(ed.Value(), 0);
 }
 
+// Whatever the language, the field reads back the amount it shows, and typed digits with either mark
+// are taken: a language with other digits or another decimal mark must never turn 1234.56 into 0.
+TEST(AmountEdit, ReadsBackWhatItShowsInEveryLanguage) {
+    const QLocale before;
+    for (const char* name : {"ar_SY", "he_IL", "de_DE", "fr_FR", "ru_RU", "zh_CN", "fa_IR", "hi_IN", "en_US"}) {
+        SCOPED_TRACE(name);
+        QLocale::setDefault(QLocale(QString::fromLatin1(name)));
+        TAmountEdit ed;
+        ed.SetValue(1234.56);
+        EXPECT_DOUBLE_EQ(ed.Value(), 1234.56) << ed.text().toStdString();
+        int pos = 0;
+        QString shown = ed.text();
+        EXPECT_NE(ed.validator()->validate(shown, pos), QValidator::Invalid) << shown.toStdString();
+        ed.clear();
+        QTest::keyClicks(&ed, QStringLiteral("12.5"));
+        EXPECT_DOUBLE_EQ(ed.Value(), 12.5) << ed.text().toStdString();
+        ed.clear();
+        QTest::keyClicks(&ed, QStringLiteral("7,25"));
+        EXPECT_DOUBLE_EQ(ed.Value(), 7.25) << ed.text().toStdString();
+        ed.clear();
+        ed.insert(QLocale().toString(3.75, 'f', 2)); // the language's own digits and mark, as typed or pasted
+        EXPECT_DOUBLE_EQ(ed.Value(), 3.75) << ed.text().toStdString();
+    }
+    QLocale::setDefault(before);
+}
+
 // The field's range is the store's; nothing beyond it gets in, and nothing is pinned to a limit
 // (which would store another number than the one meant).
 TEST(AmountEdit, TypedOrPastedAmountsOutsideTheRangeAreNotTaken) {
@@ -213,6 +239,11 @@ TEST_P(ChipGeometryTest, SideAndCornerFollowTheCell) {
     // At the right end, one pixel in, one pixel below the top.
     EXPECT_EQ(chip.x() + chip.width(), c.cell.x() + c.cell.width() - 1);
     EXPECT_EQ(chip.y(), c.cell.y() + 1);
+    // Right to left the text starts at the right: the chip mirrors to the left end.
+    const QRect mirrored = CategoryChipRect(c.cell, Qt::RightToLeft);
+    EXPECT_EQ(mirrored.size(), chip.size());
+    EXPECT_EQ(mirrored.x(), c.cell.x() + 1);
+    EXPECT_EQ(mirrored.y(), chip.y());
 }
 
 INSTANTIATE_TEST_SUITE_P(Table, ChipGeometryTest,

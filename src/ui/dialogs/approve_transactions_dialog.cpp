@@ -1,4 +1,6 @@
 #include "ui/dialogs/approve_transactions_dialog.h"
+#include "ui/text_sections.h"
+#include "ui/window_translation.h"
 
 #include "domain/data_module.h"
 #include "domain/display_format.h"
@@ -30,8 +32,8 @@ enum : int {
     txNotes = 11010,
 };
 
-const TWindowTexts& Texts() {
-    static const TWindowTexts texts{
+TWindowTexts& Texts() {
+    static TWindowTexts texts{
         {txCaption, QStringLiteral("Approve Scheduled Transactions")},
         {txProceed, QStringLiteral("Proceed")},
         {txCancel, QStringLiteral("Cancel")},
@@ -53,6 +55,8 @@ constexpr int kRowRole = Qt::UserRole + 1;
 
 TfmApproveTransactions::TfmApproveTransactions(Tdm& dm, IDialogHost& host, QWidget* parent)
     : QDialog(parent), FDm(dm), FHost(host) {
+    // Registered first: later changes of language reach the widgets built below.
+    TranslateWindow(*this, QStringLiteral("TfmApproveTransactions"), {&ApproveTransactionsTextSection()});
     const TWindowTexts& tx = Texts();
     setObjectName(QStringLiteral("TfmApproveTransactions"));
     setWindowTitle(tx[txCaption]);
@@ -217,4 +221,9 @@ int TfmApproveTransactions::ShowForApprove(Tdm& dm, int atid, IDialogHost* host,
             return dm.AddScheduledTransactions(list, occurrences);
         },
         atid, host, parent);
+}
+
+TTextSection& ApproveTransactionsTextSection() {
+    static TTextSection section = MakeTextSection(QStringLiteral("TfmApproveTransactions"), Texts(), 0);
+    return section;
 }

@@ -1,4 +1,6 @@
 #include "ui/dialogs/backup_setup_dialog.h"
+#include "ui/text_sections.h"
+#include "ui/window_translation.h"
 
 #include "ui/window_texts.h"
 
@@ -18,8 +20,8 @@ namespace {
 
 enum { txCaption = 1, txLocation, txSuffix, txHistories, txSave, txCancel, txBrowse };
 
-const TWindowTexts& Texts() {
-    static const TWindowTexts texts{
+TWindowTexts& Texts() {
+    static TWindowTexts texts{
         {txCaption, QStringLiteral("Backup Settings")},
         {txLocation, QStringLiteral("Backup location:")},
         {txSuffix, QStringLiteral("Backup Name Suffix:")},
@@ -36,6 +38,8 @@ enum { kMinHistories = 0, kMaxHistories = 20 };
 } // namespace
 
 TfmBackupSetup::TfmBackupSetup(QWidget* parent) : QDialog(parent) {
+    // Registered first: later changes of language reach the widgets built below.
+    TranslateWindow(*this, QStringLiteral("TfmBackupSetup"), {&BackupSetupTextSection()});
     const TWindowTexts& tx = Texts();
     setObjectName(QStringLiteral("fmBackupSetup"));
     setWindowTitle(tx[txCaption]);
@@ -113,4 +117,9 @@ bool TfmBackupSetup::GetSettings(store::TBackupSettings& Settings, QWidget* pare
     fm->edHistories->interpretText();
     Settings.Histories = fm->edHistories->cleanText().isEmpty() ? 1 : fm->edHistories->value();
     return true;
+}
+
+TTextSection& BackupSetupTextSection() {
+    static TTextSection section = MakeTextSection(QStringLiteral("TfmBackupSetup"), Texts(), 12000);
+    return section;
 }

@@ -1,4 +1,6 @@
 #include "ui/dialogs/budget_file_manager_dialog.h"
+#include "ui/text_sections.h"
+#include "ui/window_translation.h"
 
 #include "app/user_prompt.h"
 #include "domain/data_module.h"
@@ -33,8 +35,8 @@ enum {
     txMissing,
 };
 
-const TWindowTexts& Texts() {
-    static const TWindowTexts texts{
+TWindowTexts& Texts() {
+    static TWindowTexts texts{
         {txCaption, QStringLiteral("Database File Manager")},
         {txFiles, QStringLiteral("Database files:")},
         {txAlias, QStringLiteral("Alias")},
@@ -61,6 +63,8 @@ enum { kAliasWidth = 150, kFileNameWidth = 220 };
 } // namespace
 
 TfmBudgetFileManager::TfmBudgetFileManager(Tdm& dm, QWidget* parent) : QDialog(parent), FDm(dm) {
+    // Registered first: later changes of language reach the widgets built below.
+    TranslateWindow(*this, QStringLiteral("TfmBudgetFileManager"), {&BudgetFileManagerTextSection()});
     const TWindowTexts& tx = Texts();
     setObjectName(QStringLiteral("fmBudgetFileManager"));
     setWindowTitle(tx[txCaption]);
@@ -241,4 +245,9 @@ TBudgetFile* TfmBudgetFileManager::GetBudgetFile(Tdm& dm, TBudgetFile* /*aBudget
     if (fm->exec() != QDialog::Accepted)
         return nullptr;
     return fm->FChosen;
+}
+
+TTextSection& BudgetFileManagerTextSection() {
+    static TTextSection section = MakeTextSection(QStringLiteral("TfmBudgetFileManager"), Texts(), 13000);
+    return section;
 }

@@ -1,4 +1,6 @@
 #include "ui/dialogs/bulk_delete_dialog.h"
+#include "ui/text_sections.h"
+#include "ui/window_translation.h"
 
 #include "ui/widgets/date_edit.h"
 #include "ui/window_texts.h"
@@ -23,8 +25,8 @@ enum : int {
     txCancel = 14006,
 };
 
-const TWindowTexts& Texts() {
-    static const TWindowTexts texts{
+TWindowTexts& Texts() {
+    static TWindowTexts texts{
         {txCaption, QStringLiteral("Delete Transactions")},
         {txSelect, QStringLiteral("Select transactions")},
         {txFrom, QStringLiteral("from:")},
@@ -46,6 +48,8 @@ void SetPickerDate(QDateEdit* edit, const QDate& date) {
 } // namespace
 
 TfmBulkDelete::TfmBulkDelete(QWidget* parent) : QDialog(parent) {
+    // Registered first: later changes of language reach the widgets built below.
+    TranslateWindow(*this, QStringLiteral("TfmBulkDelete"), {&BulkDeleteTextSection()});
     const TWindowTexts& tx = Texts();
     setObjectName(QStringLiteral("TfmBulkDelete"));
     setWindowTitle(tx[txCaption]);
@@ -95,4 +99,9 @@ TBulkDeleteRange TfmBulkDelete::GetBulkDeleteRange(const QDate& EarliestDate, QW
     range.fromDate = dlg->edFrom->date();
     range.toDate = dlg->edTo->date();
     return range;
+}
+
+TTextSection& BulkDeleteTextSection() {
+    static TTextSection section = MakeTextSection(QStringLiteral("TfmBulkDelete"), Texts(), 0);
+    return section;
 }

@@ -1,4 +1,6 @@
 #include "ui/dialogs/category_dialog.h"
+#include "ui/text_sections.h"
+#include "ui/window_translation.h"
 
 #include "app/user_prompt.h"
 #include "domain/data_module.h"
@@ -45,8 +47,8 @@ struct CategoryTexts {
     QString editCaption = QStringLiteral("Edit category");                    // 15015
     QString type = QStringLiteral("Type:");
 };
-const CategoryTexts& Texts() {
-    static const CategoryTexts texts;
+CategoryTexts& Texts() {
+    static CategoryTexts texts;
     return texts;
 }
 
@@ -218,6 +220,8 @@ void TColorSwatchGrid::keyPressEvent(QKeyEvent* event) {
 // ---- TfmCategory ------------------------------------------------------------------------------
 
 TfmCategory::TfmCategory(QWidget* parent) : QDialog(parent) {
+    // Registered first: later changes of language reach the widgets built below.
+    TranslateWindow(*this, QStringLiteral("TfmCategory"), {&CategoryTextSection()});
     const CategoryTexts& t = Texts();
     setObjectName(QStringLiteral("TfmCategory"));
     setWindowTitle(t.caption);
@@ -436,4 +440,29 @@ int TfmCategory::AddCategories(Tdm& dm, int aType, QWidget* parent) {
             break;
     }
     return key;
+}
+
+TTextSection& CategoryTextSection() {
+    static TTextSection section = [] {
+        TTextSection section(QStringLiteral("TfmCategory"));
+        CategoryTexts& t = Texts();
+        section.Bind(15001, t.caption);
+        section.Bind(15002, t.name);
+        section.Bind(15003, t.color);
+        section.Bind(15004, t.sampleHint);
+        section.Bind(15005, t.group);
+        section.Bind(15006, t.save);
+        section.Bind(15007, t.close);
+        section.Bind(15008, t.expense);
+        section.Bind(15009, t.income);
+        section.Bind(15010, t.saveAndAddMore);
+        section.Bind(15011, t.typeNewGroup);
+        section.Bind(15012, t.nameEmpty);
+        section.Bind(15013, t.nameExists);
+        section.Bind(15014, t.addCaption);
+        section.Bind(15015, t.editCaption);
+        section.Bind(15016, t.type);
+        return section;
+    }();
+    return section;
 }

@@ -1,4 +1,6 @@
 #include "ui/dialogs/db_password_dialog.h"
+#include "ui/text_sections.h"
+#include "ui/window_translation.h"
 
 #include "ui/window_texts.h"
 
@@ -14,8 +16,8 @@ namespace {
 
 enum { txCaption = 1, txPrompt, txOk, txCancel };
 
-const TWindowTexts& Texts() {
-    static const TWindowTexts texts{
+TWindowTexts& Texts() {
+    static TWindowTexts texts{
         {txCaption, QStringLiteral("Database is protected")},
         {txPrompt, QStringLiteral("Please enter the password for your database:")},
         {txOk, QStringLiteral("Ok")},
@@ -27,6 +29,8 @@ const TWindowTexts& Texts() {
 } // namespace
 
 TfmDBPassword::TfmDBPassword(QWidget* parent) : QDialog(parent) {
+    // Registered first: later changes of language reach the widgets built below.
+    TranslateWindow(*this, QStringLiteral("TfmDBPassword"), {&DbPasswordTextSection()});
     const TWindowTexts& tx = Texts();
     setObjectName(QStringLiteral("fmDBPassword"));
     setWindowTitle(tx[txCaption]);
@@ -71,4 +75,9 @@ bool TfmDBPassword::GetPassword(QString& password, QWidget* parent) {
         return false;
     password = fm->edPassword->text();
     return true;
+}
+
+TTextSection& DbPasswordTextSection() {
+    static TTextSection section = MakeTextSection(QStringLiteral("TfmDBPassword"), Texts(), 17000);
+    return section;
 }

@@ -1,4 +1,6 @@
 #include "ui/dialogs/initial_setup_dialog.h"
+#include "ui/text_sections.h"
+#include "ui/window_translation.h"
 
 #include "app/user_prompt.h"
 
@@ -52,14 +54,16 @@ struct InitialSetupTexts {
          {QStringLiteral("Bus & Train"), QStringLiteral("Car"), QStringLiteral("Car Gas")}},
     };
 };
-const InitialSetupTexts& Texts() {
-    static const InitialSetupTexts texts;
+InitialSetupTexts& Texts() {
+    static InitialSetupTexts texts;
     return texts;
 }
 
 } // namespace
 
 TfmInitialSetup::TfmInitialSetup(QWidget* parent) : QDialog(parent) {
+    // Registered first: later changes of language reach the widgets built below.
+    TranslateWindow(*this, QStringLiteral("TfmInitialSetup"), {&InitialSetupTextSection()});
     const InitialSetupTexts& t = Texts();
     setObjectName(QStringLiteral("TfmInitialSetup"));
     setWindowTitle(t.caption);
@@ -172,4 +176,29 @@ bool TfmInitialSetup::GetInitialCategories(const TAddCategoryProc& AddCategoryPr
         added = true;
     }
     return added;
+}
+
+TTextSection& InitialSetupTextSection() {
+    static TTextSection section = [] {
+        TTextSection section(QStringLiteral("TfmInitialSetup"));
+        InitialSetupTexts& t = Texts();
+        section.Bind(10101, t.caption);
+        section.Bind(10200, t.colCategory);
+        section.Bind(10201, t.colGroup);
+        section.Bind(10202, t.colType);
+        section.Bind(10203, t.selectAll);
+        section.Bind(10204, t.addSelected);
+        section.Bind(10205, t.close);
+        section.Bind(10206, t.allAdded);
+        section.Bind(10207, t.expense);
+        // The built-in set: the groups from 10102, then every category name after them.
+        quint16 number = 10102;
+        for (auto& group : t.set)
+            section.Bind(number++, group.name);
+        for (auto& group : t.set)
+            for (QString& name : group.categories)
+                section.Bind(number++, name);
+        return section;
+    }();
+    return section;
 }

@@ -1,4 +1,6 @@
 #include "ui/dialogs/replace_category_dialog.h"
+#include "ui/text_sections.h"
+#include "ui/window_translation.h"
 
 #include "domain/data_module.h"
 #include "ui/command_runner.h"
@@ -26,8 +28,8 @@ struct ReplaceTexts {
     QString cancel = QStringLiteral("Cancel");                                                                // 18007
     QString unknown = QStringLiteral("Unknown category #");                                                   // 18008
 };
-const ReplaceTexts& Texts() {
-    static const ReplaceTexts texts;
+ReplaceTexts& Texts() {
+    static ReplaceTexts texts;
     return texts;
 }
 
@@ -35,6 +37,8 @@ const ReplaceTexts& Texts() {
 
 TfmReplaceDeletingCategory::TfmReplaceDeletingCategory(Tdm& dm, IDialogHost& host, QWidget* parent)
     : QDialog(parent), FDm(dm), FHost(host) {
+    // Registered first: later changes of language reach the widgets built below.
+    TranslateWindow(*this, QStringLiteral("TfmReplaceDeletingCategory"), {&ReplaceCategoryTextSection()});
     const ReplaceTexts& t = Texts();
     setObjectName(QStringLiteral("TfmReplaceDeletingCategory"));
     setWindowTitle(t.caption);
@@ -145,4 +149,21 @@ bool TfmReplaceDeletingCategory::ReplaceDeletingCategory(Tdm& dm, int catid, int
         return false;
     newcatid = dlg->cbCategory->CategoryIdAt(index);
     return newcatid != catid;
+}
+
+TTextSection& ReplaceCategoryTextSection() {
+    static TTextSection section = [] {
+        TTextSection section(QStringLiteral("TfmReplaceDeletingCategory"));
+        ReplaceTexts& t = Texts();
+        section.Bind(18001, t.caption);
+        section.Bind(18002, t.toDelete);
+        section.Bind(18003, t.replacing);
+        section.Bind(18004, t.designName);
+        section.Bind(18005, t.explanation);
+        section.Bind(18006, t.ok);
+        section.Bind(18007, t.cancel);
+        section.Bind(18008, t.unknown);
+        return section;
+    }();
+    return section;
 }

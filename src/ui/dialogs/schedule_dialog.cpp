@@ -1,4 +1,6 @@
 #include "ui/dialogs/schedule_dialog.h"
+#include "ui/text_sections.h"
+#include "ui/window_translation.h"
 
 #include "domain/data_module.h"
 #include "ui/dialogs/dialog_host.h"
@@ -47,11 +49,11 @@ enum : int {
     txProcessHint = 27015,
     txSaveAndProcess = 27016,
     txZeroCaption = 27017,
-    txZeroAmount = 29117, // of the main window's section
+    txZeroAmount = 27018,
 };
 
-const TWindowTexts& Texts() {
-    static const TWindowTexts texts{
+TWindowTexts& Texts() {
+    static TWindowTexts texts{
         {txCaption, QStringLiteral("Recurring Transaction")},
         {txStartDate, QStringLiteral("Start &Date:")},
         {txCategory, QStringLiteral("&Category:")},
@@ -96,6 +98,9 @@ constexpr int kMonthlyCode = 4;
 } // namespace
 
 TfmSchedule::TfmSchedule(Tdm& dm, IDialogHost& host, QWidget* parent) : QDialog(parent), FDm(dm), FHost(host) {
+    // Registered first: later changes of language reach the widgets built below.
+    TranslateWindow(*this, QStringLiteral("TfmSchedule"),
+                    {&ScheduleTextSection(), &CalculatorTextSection(), &dm.TextSection()});
     const TWindowTexts& tx = Texts();
     setObjectName(QStringLiteral("TfmSchedule"));
     setWindowTitle(tx[txCaption]);
@@ -368,4 +373,9 @@ int TfmSchedule::EditSchedule(Tdm& dm, TSchedule& T, IDialogHost* host, QWidget*
                       dlg->cbCategory->currentIndex(), dlg->edAmount->Value(), dlg->edNotes->toPlainText(),
                       dlg->ckScheduleHold->isChecked());
     return result;
+}
+
+TTextSection& ScheduleTextSection() {
+    static TTextSection section = MakeTextSection(QStringLiteral("TfmSchedule"), Texts(), 0);
+    return section;
 }

@@ -1,4 +1,6 @@
 #include "ui/dialogs/set_db_password_dialog.h"
+#include "ui/text_sections.h"
+#include "ui/window_translation.h"
 
 #include "app/user_prompt.h"
 #include "ui/window_texts.h"
@@ -15,8 +17,8 @@ namespace {
 
 enum { txCaption = 1, txNewPassword, txConfirm, txWarning, txSet, txCancel, txMismatch };
 
-const TWindowTexts& Texts() {
-    static const TWindowTexts texts{
+TWindowTexts& Texts() {
+    static TWindowTexts texts{
         {txCaption, QStringLiteral("Set Password")},
         {txNewPassword,
          QStringLiteral("Please enter new password for your database (or leave empty to remove existing):")},
@@ -32,6 +34,8 @@ const TWindowTexts& Texts() {
 } // namespace
 
 TfmSetDBPassword::TfmSetDBPassword(QWidget* parent) : QDialog(parent) {
+    // Registered first: later changes of language reach the widgets built below.
+    TranslateWindow(*this, QStringLiteral("TfmSetDBPassword"), {&SetDbPasswordTextSection()});
     const TWindowTexts& tx = Texts();
     setObjectName(QStringLiteral("fmSetDBPassword"));
     setWindowTitle(tx[txCaption]);
@@ -107,4 +111,9 @@ bool TfmSetDBPassword::GetPassword(QString& password, QWidget* parent) {
         return false;
     password = fm->edPassword->text();
     return true;
+}
+
+TTextSection& SetDbPasswordTextSection() {
+    static TTextSection section = MakeTextSection(QStringLiteral("TfmSetDBPassword"), Texts(), 22000);
+    return section;
 }

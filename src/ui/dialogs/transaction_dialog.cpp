@@ -1,4 +1,6 @@
 #include "ui/dialogs/transaction_dialog.h"
+#include "ui/text_sections.h"
+#include "ui/window_translation.h"
 
 #include "domain/data_module.h"
 #include "ui/command_runner.h"
@@ -43,8 +45,8 @@ struct TransactionTexts {
     QString amountNotSet = QStringLiteral("The transaction amount was not set. Continue?");
     QString newTransaction = QStringLiteral("New Transaction");
 };
-const TransactionTexts& Texts() {
-    static const TransactionTexts texts;
+TransactionTexts& Texts() {
+    static TransactionTexts texts;
     return texts;
 }
 
@@ -71,6 +73,9 @@ constexpr int kTagRefund = 1;
 } // namespace
 
 TfmTransaction::TfmTransaction(Tdm& dm, IDialogHost& host, QWidget* parent) : QDialog(parent), FDm(dm), FHost(host) {
+    // Registered first: later changes of language reach the widgets built below.
+    TranslateWindow(*this, QStringLiteral("TfmTransaction"),
+                    {&TransactionTextSection(), &CalculatorTextSection(), &dm.TextSection()});
     const TransactionTexts& t = Texts();
     setObjectName(QStringLiteral("TfmTransaction"));
     setWindowTitle(t.caption);
@@ -281,4 +286,25 @@ bool TfmTransaction::EditTransaction(Tdm& dm, TTransaction& T, IDialogHost* host
     dm.AssignTransaction(T, dlg->edDate->date(), dlg->SelectedType(), dlg->cbCategory->currentIndex(),
                          dlg->edAmount->Value(), dlg->edNotes->toPlainText());
     return true;
+}
+
+TTextSection& TransactionTextSection() {
+    static TTextSection section = [] {
+        TTextSection section(QStringLiteral("TfmTransaction"));
+        TransactionTexts& t = Texts();
+        section.Bind(28001, t.caption);
+        section.Bind(28002, t.date);
+        section.Bind(28003, t.category);
+        section.Bind(28004, t.amount);
+        section.Bind(28005, t.notes);
+        section.Bind(28006, t.save);
+        section.Bind(28007, t.cancel);
+        section.Bind(28008, t.expense);
+        section.Bind(28009, t.income);
+        section.Bind(28010, t.refund);
+        section.Bind(28011, t.amountNotSet);
+        section.Bind(28012, t.newTransaction);
+        return section;
+    }();
+    return section;
 }

@@ -1,4 +1,6 @@
 #include "ui/dialogs/transaction_view_dialog.h"
+#include "ui/text_sections.h"
+#include "ui/window_translation.h"
 
 #include "app/money.h"
 #include "domain/data_module.h"
@@ -22,12 +24,12 @@ enum : int {
     txClose = 25004,
     txUndefinedCategory = 25005,
     txPrint = 25006,
-    txTransactions = 29075, // of the main window's section
-    txSearchHint = 29129,   // of the main window's section
+    txTransactions = 25007,
+    txSearchHint = 25008,
 };
 
-const TWindowTexts& Texts() {
-    static const TWindowTexts texts{
+TWindowTexts& Texts() {
+    static TWindowTexts texts{
         {txCaption, QStringLiteral("Transactions")},
         {txEdit, QStringLiteral("Edit")},
         {txDelete, QStringLiteral("Delete")},
@@ -72,6 +74,8 @@ QString TfmTransactionView::GetTitle(const Tdm& dm, const QDate& from, const QDa
 TfmTransactionView::TfmTransactionView(Tdm& dm, ITransactionViewHost& host, const QDate& from, const QDate& to,
                                        int CategoryId, const TPrintHandler& print, QWidget* parent)
     : QDialog(parent), FDm(dm), FHost(host), fromDate(from), toDate(to), FCategoryId(CategoryId), FPrint(print) {
+    // Registered first: later changes of language reach the widgets built below.
+    TranslateWindow(*this, QStringLiteral("TfmTransactionView"), {&TransactionViewTextSection(), &dm.TextSection()});
     const TWindowTexts& tx = Texts();
     setObjectName(QStringLiteral("TfmTransactionView"));
     setWindowTitle(GetTitle(dm, from, to, CategoryId));
@@ -204,4 +208,9 @@ void TfmTransactionView::ShowTransactionView(Tdm& dm, ITransactionViewHost& host
     // The list has the focus, so the search box shows its hint until the user goes there.
     dlg->grTransactionsView->setFocus(Qt::OtherFocusReason);
     dlg->exec();
+}
+
+TTextSection& TransactionViewTextSection() {
+    static TTextSection section = MakeTextSection(QStringLiteral("TfmTransactionView"), Texts(), 0);
+    return section;
 }

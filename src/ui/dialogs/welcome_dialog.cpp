@@ -1,4 +1,6 @@
 #include "ui/dialogs/welcome_dialog.h"
+#include "ui/text_sections.h"
+#include "ui/window_translation.h"
 
 #include "app/user_prompt.h"
 #include "domain/data_module.h"
@@ -41,8 +43,8 @@ enum {
     txFileMissing,
 };
 
-const TWindowTexts& Texts() {
-    static const TWindowTexts texts{
+TWindowTexts& Texts() {
+    static TWindowTexts texts{
         {txCaptionAdd, QStringLiteral("Add New File")},
         {txCaptionEdit, QStringLiteral("Edit Existing File")},
         {txChoose, QStringLiteral("Please choose one of the following options:")},
@@ -77,6 +79,8 @@ QString StartFolderOf(const QString& path) {
 
 TfmWelcome::TfmWelcome(Tdm& dm, TBudgetFile& aBudgetFile, QWidget* parent)
     : QDialog(parent), FDm(dm), FBudgetFile(aBudgetFile) {
+    // Registered first: later changes of language reach the widgets built below.
+    TranslateWindow(*this, QStringLiteral("TfmWelcome"), {&WelcomeTextSection()});
     const TWindowTexts& tx = Texts();
     setObjectName(QStringLiteral("fmWelcome"));
     setModal(true);
@@ -269,4 +273,9 @@ int TfmWelcome::doWelcome(Tdm& dm, TBudgetFile& aBudgetFile, QString& backup, in
     aBudgetFile.Alias = fm->edAlias->text().trimmed();
     backup = fm->edBackup->text().trimmed();
     return fm->FAction;
+}
+
+TTextSection& WelcomeTextSection() {
+    static TTextSection section = MakeTextSection(QStringLiteral("TfmWelcome"), Texts(), 26000);
+    return section;
 }

@@ -3,6 +3,7 @@
 #include "domain/data_module.h"
 #include "ui/command_runner.h"
 #include "ui/import/import_texts.h"
+#include "ui/window_translation.h"
 
 #include <QComboBox>
 #include <QHBoxLayout>
@@ -77,6 +78,7 @@ TfmCategoryRules::TfmCategoryRules(Tdm& dm, QWidget* parent) : QDialog(parent), 
     for (int i = 0; i < patterns.Count(); ++i)
         AddRow(patterns.Item(i));
     resize(640, 480);
+    TranslateWindow(*this, QStringLiteral("TfmCategoryRules"), {&ImportTextSection()});
 }
 
 void TfmCategoryRules::AddRow(const TCategoryImportPattern& pattern) {

@@ -5,6 +5,7 @@
 #include "import/date_helper.h"
 #include "import/import_context.h"
 #include "ui/import/import_texts.h"
+#include "ui/window_translation.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -118,6 +119,7 @@ TfmCSVConfig::TfmCSVConfig(QString fileName, TSettingsStore* settings, const QSt
     connect(btProceed, &QPushButton::clicked, this, &TfmCSVConfig::btProceedClick);
     connect(btCancel, &QPushButton::clicked, this, &QDialog::reject);
     resize(900, 600);
+    TranslateWindow(*this, QStringLiteral("TfmCSVConfig"), {&CsvConfigTextSection()});
 }
 
 QChar TfmCSVConfig::ChosenSeparator() const {

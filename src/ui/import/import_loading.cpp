@@ -3,6 +3,7 @@
 #include "import/import_context.h"
 #include "import/statement_reader.h"
 #include "ui/import/import_texts.h"
+#include "ui/window_translation.h"
 
 #include <QCloseEvent>
 #include <QEventLoop>
@@ -99,6 +100,7 @@ TfmImportLoading::TfmImportLoading(TStatementLoader& loader, QWidget* parent) : 
     buttons->addWidget(btCancel);
     layout->addLayout(buttons);
     UpdateProgress();
+    TranslateWindow(*this, QStringLiteral("TfmImportLoading"), {&ImportLoadingTextSection()});
 }
 
 void TfmImportLoading::UpdateProgress() {

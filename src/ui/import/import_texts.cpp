@@ -1,9 +1,11 @@
 #include "ui/import/import_texts.h"
 
+#include "ui/text_sections.h"
+
 namespace {
 
-const TWindowTexts& Texts() {
-    static const TWindowTexts texts{
+TWindowTexts& Texts() {
+    static TWindowTexts texts{
         {iwt::Caption, QStringLiteral("Import Transactions")},
         {iwt::QIFDateFormat, QStringLiteral("QIF/CSV Dates:")},
         {iwt::Proceed, QStringLiteral("Proceed")},
@@ -33,15 +35,15 @@ const TWindowTexts& Texts() {
         {iwt::SourceCut, QStringLiteral("(Only the beginning of the file is shown.)")},
         {iwt::NoDate, QStringLiteral("This transaction has no date and cannot be imported")},
         {iwt::CardPayment, QStringLiteral("A payment of the card: usually booked from the bank account already")},
-        {iwt::ReadFailed, QStringLiteral("The file could not be read:\n%1")},
+        {iwt::ReadFailed, QStringLiteral("The file could not be read:")},
         {iwt::Browse, QStringLiteral("...")},
         {iwt::LeftOutRows, QStringLiteral("%1 transactions of the file were left out because their date or amount "
                                           "could not be read.")},
         {iwt::UndoImport, QStringLiteral("Undo last import...")},
         {iwt::NoImportToUndo, QStringLiteral("There is no import to undo.")},
-        {iwt::ConfirmUndoImport, QStringLiteral("Undo the import of \"%1\" made on %2?\n\nIts %3 transactions "
-                                                "will be deleted. Transactions entered by hand or from recurring "
-                                                "transactions are not touched.")},
+        {iwt::ConfirmUndoImport, QStringLiteral("Undo the import of \"%1\" made on %2?")},
+        {iwt::UndoImportDetail, QStringLiteral("Its %1 transactions will be deleted. Transactions entered by hand or "
+                                               "from recurring transactions are not touched.")},
         {iwt::ImportUndone, QStringLiteral("%1 transactions were deleted.")},
         {iwt::CategoryRules, QStringLiteral("Category rules...")},
         {iwt::ColLink, QStringLiteral("Link")},
@@ -89,4 +91,19 @@ const TWindowTexts& Texts() {
 
 QString iwText(int id) {
     return Texts()[id];
+}
+
+TTextSection& ImportTextSection() {
+    static TTextSection section = MakeTextSection(QStringLiteral("TfmImportTransactions"), Texts(), 0, 21001, 21999);
+    return section;
+}
+
+TTextSection& ImportLoadingTextSection() {
+    static TTextSection section = MakeTextSection(QStringLiteral("TfmImportLoading"), Texts(), 0, 20001, 20999);
+    return section;
+}
+
+TTextSection& CsvConfigTextSection() {
+    static TTextSection section = MakeTextSection(QStringLiteral("TfmCSVConfig"), Texts(), 0, 16001, 16999);
+    return section;
 }

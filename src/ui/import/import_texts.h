@@ -54,6 +54,7 @@ enum : int {
     RulesDelete,
     RulesOk,
     RulesHint,
+    UndoImportDetail,
     // TfmImportLoading
     LoadingCaption = 20001,
     LoadedSoFar,
@@ -85,3 +86,10 @@ enum : int {
 } // namespace iwt
 
 QString iwText(int id);
+
+class TTextSection;
+// The sections of these texts: the import window's (with the main window's import commands and the
+// category rules window), the progress window's and the CSV configuration's.
+TTextSection& ImportTextSection();
+TTextSection& ImportLoadingTextSection();
+TTextSection& CsvConfigTextSection();

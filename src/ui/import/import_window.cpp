@@ -15,6 +15,7 @@
 #include "ui/import/import_texts.h"
 #include "ui/wait_cursor.h"
 #include "ui/widgets/color_convert.h"
+#include "ui/window_translation.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -187,6 +188,7 @@ TfmImportTransactions::TfmImportTransactions(Tdm& dm, IDialogHost& host, QWidget
     FDm.LoadCategoryImportPatterns();
     resize(900, 560);
     ShowSummary();
+    TranslateWindow(*this, QStringLiteral("TfmImportTransactions"), {&ImportTextSection()});
 }
 
 TfmImportTransactions::~TfmImportTransactions() {
@@ -281,7 +283,7 @@ void TfmImportTransactions::LoadFile(const QString& fileName) {
     if (FCancelled)
         return; // a statement cut off part-way is not offered for storing
     if (!result.Ok) {
-        ShowMessageBox(iwText(iwt::ReadFailed).arg(result.Error), mb::ICONERROR | mb::OK);
+        ShowMessageBox(iwText(iwt::ReadFailed) + QLatin1Char('\n') + result.Error, mb::ICONERROR | mb::OK);
         return;
     }
     {

@@ -1,4 +1,6 @@
 #include "ui/main/about_box.h"
+#include "ui/text_sections.h"
+#include "ui/window_translation.h"
 
 #include "app/version.h"
 #include "ui/program_icon.h"
@@ -27,13 +29,13 @@ enum : int {
     ToolbarIconMaker
 };
 
-const TWindowTexts& Texts() {
-    static const TWindowTexts texts{
+TWindowTexts& Texts() {
+    static TWindowTexts texts{
         {Caption, QStringLiteral("About")},
         {InfoPage, QStringLiteral("Info")},
         {ThanksPage, QStringLiteral("Thanks")},
         {ProductName, QStringLiteral("Quillfen")},
-        {VersionLabel, QStringLiteral("Version ")},
+        {VersionLabel, QStringLiteral("Version")},
         {OkButton, QStringLiteral("OK")},
         {AppIconCaption, QStringLiteral("Application icon:")},
         {ToolbarIconsCaption, QStringLiteral("Toolbar icons:")},
@@ -48,6 +50,8 @@ const QString kToolbarIconsSite = QStringLiteral("https://www.qt.io");
 } // namespace
 
 TfmAbout::TfmAbout(const QString& siteAddress, QWidget* parent) : QDialog(parent) {
+    // Registered first: later changes of language reach the widgets built below.
+    TranslateWindow(*this, QStringLiteral("TfmAbout"), {&AboutTextSection()});
     setObjectName(QStringLiteral("fmAbout"));
     setWindowTitle(Texts()[Caption]);
     setMinimumSize(352, 311);
@@ -68,7 +72,7 @@ TfmAbout::TfmAbout(const QString& siteAddress, QWidget* parent) : QDialog(parent
     bold.setPointSizeF(bold.pointSizeF() * 1.5);
     laProduct->setFont(bold);
     laProduct->setAlignment(Qt::AlignCenter);
-    laVersion = new QLabel(Texts()[VersionLabel] + QuillfenVersion(), info);
+    laVersion = new QLabel(Texts()[VersionLabel] + u' ' + QuillfenVersion(), info);
     laVersion->setObjectName(QStringLiteral("laVersion"));
     laVersion->setAlignment(Qt::AlignCenter);
     laVersion->setTextInteractionFlags(Qt::TextSelectableByMouse);
@@ -109,4 +113,9 @@ TfmAbout::TfmAbout(const QString& siteAddress, QWidget* parent) : QDialog(parent
 void TfmAbout::ShowForm(QWidget* parent, const QString& siteAddress) {
     TfmAbout box(siteAddress, parent);
     box.exec();
+}
+
+TTextSection& AboutTextSection() {
+    static TTextSection section = MakeTextSection(QStringLiteral("TfmAbout"), Texts(), 10000);
+    return section;
 }

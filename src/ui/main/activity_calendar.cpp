@@ -66,6 +66,29 @@ void TActivityCalendar::MarkToday() {
     setDateTextFormat(today, mark);
 }
 
+void TActivityCalendar::resizeEvent(QResizeEvent* event) {
+    QCalendarWidget::resizeEvent(event);
+    ChooseDayNameFormat();
+}
+
+void TActivityCalendar::changeEvent(QEvent* event) {
+    QCalendarWidget::changeEvent(event);
+    if (event->type() == QEvent::LocaleChange || event->type() == QEvent::FontChange)
+        ChooseDayNameFormat();
+}
+
+void TActivityCalendar::ChooseDayNameFormat() {
+    const int columns = verticalHeaderFormat() == QCalendarWidget::NoVerticalHeader ? 7 : 8;
+    const int room = (FView ? FView->viewport()->width() : width()) / columns - 4;
+    const QFontMetrics fm(FView ? FView->font() : font());
+    int widest = 0;
+    for (int day = 1; day <= 7; ++day)
+        widest = std::max(widest, fm.horizontalAdvance(locale().dayName(day, QLocale::ShortFormat)));
+    const auto format = widest <= room ? QCalendarWidget::ShortDayNames : QCalendarWidget::SingleLetterDayNames;
+    if (horizontalHeaderFormat() != format)
+        setHorizontalHeaderFormat(format);
+}
+
 void TActivityCalendar::showEvent(QShowEvent* event) {
     QCalendarWidget::showEvent(event);
     MarkToday();

@@ -37,10 +37,15 @@ signals:
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
     void showEvent(QShowEvent* event) override;
+    void resizeEvent(QResizeEvent* event) override;
+    void changeEvent(QEvent* event) override;
 
 private:
     void PageChanged(int year, int month);
     void MarkToday();
+    // Short day names where all seven fit their columns, else the narrow ones (a language's short
+    // names can be whole words).
+    void ChooseDayNameFormat();
 
     QTableView* FView = nullptr;
     bool FMouseDown = false;

@@ -1,5 +1,8 @@
 #include "ui/main/application_start.h"
 
+#include "ui/application_language.h"
+#include "ui/text_sections.h"
+
 #include "app/utilities.h"
 #include "app/version.h"
 #include "domain/data_module.h"
@@ -103,7 +106,12 @@ int RunQuillfen(TQuillfenApplication& app, const QString& settingsFile) {
     std::unique_ptr<Tdm> dm;
     bool haveBudgetFile = false;
     try {
+        // The windows' texts follow the translator from here on; the saved language is set before
+        // the first window (the budget-file choice) can show.
+        RegisterProcessTextSections();
         dm = std::make_unique<Tdm>(&host, settingsFile.isEmpty() ? DefaultSettingsFile() : settingsFile);
+        dm->ApplySavedLanguage();
+        ApplyApplicationLanguage();
         // Chooses the budget file (asking through the host when it must) and loads it.
         haveBudgetFile = dm->DataModuleCreate();
     } catch (...) {

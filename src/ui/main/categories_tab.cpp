@@ -1,4 +1,5 @@
 #include "ui/main/categories_tab.h"
+#include "ui/text_sections.h"
 
 #include "app/user_prompt.h"
 #include "domain/data_module.h"
@@ -55,8 +56,8 @@ struct CategoriesTabTexts {
     QString deleteCategory = QStringLiteral("Delete \"%1\" category?");
     QString notAvailableYet = QStringLiteral("This command is not available in this version yet.");
 };
-const CategoriesTabTexts& Texts() {
-    static const CategoriesTabTexts texts;
+CategoriesTabTexts& Texts() {
+    static CategoriesTabTexts texts;
     return texts;
 }
 
@@ -624,4 +625,35 @@ void TCategoriesTab::SetCategoryOfSelected(TDataGrid* grid, int catid) {
         if (!data.Locate(QStringLiteral("tid"), tid) && neighbour > 0)
             data.Locate(QStringLiteral("tid"), neighbour);
     }
+}
+
+TTextSection& CategoriesTabTextSection() {
+    static TTextSection section = [] {
+        TTextSection section(QStringLiteral("TfmMain"));
+        CategoriesTabTexts& t = Texts();
+        section.Bind(29301, t.newCmd);
+        section.Bind(29302, t.expense);
+        section.Bind(29303, t.income);
+        section.Bind(29304, t.edit);
+        section.Bind(29305, t.del);
+        section.Bind(29306, t.print);
+        section.Bind(29307, t.month);
+        section.Bind(29308, t.year);
+        section.Bind(29309, t.twelveMonths);
+        section.Bind(29310, t.setCategory);
+        section.Bind(29311, t.changeCategoryTo);
+        section.Bind(29312, t.changeBackground);
+        section.Bind(29313, t.summaryByGroup);
+        section.Bind(29314, t.summaryByColor);
+        section.Bind(29315, t.summary);
+        section.Bind(29316, t.showMonth);
+        section.Bind(29317, t.showYear);
+        section.Bind(29318, t.addNewCategory);
+        section.Bind(29319, t.typeTitle);
+        section.Bind(29320, t.categoryMissing);
+        section.Bind(29321, t.deleteCategory);
+        section.Bind(29322, t.notAvailableYet);
+        return section;
+    }();
+    return section;
 }

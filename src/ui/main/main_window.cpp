@@ -4,7 +4,9 @@
 #include "app/utilities.h"
 #include "domain/data_module.h"
 #include "domain/display_format.h"
+#include "report/chart_data.h"
 #include "ui/help_launcher.h"
+#include "ui/import/import_texts.h"
 #include "ui/main/activity_calendar.h"
 #include "ui/main/main_window_texts.h"
 #include "ui/main/net_color.h"
@@ -13,9 +15,11 @@
 #include "ui/main/sidebar.h"
 #include "ui/main/totals_panel.h"
 #include "ui/main/transactions_tab.h"
+#include "ui/text_sections.h"
 #include "ui/widgets/category_combo.h"
 #include "ui/widgets/data_grid.h"
 #include "ui/widgets/search_box.h"
+#include "ui/window_translation.h"
 
 #include <QApplication>
 #include <QCloseEvent>
@@ -132,6 +136,12 @@ TfmMain::TfmMain(Tdm& dm, QWidget* parent) : QMainWindow(parent), FDm(dm) {
     auto* find = new QShortcut(QKeySequence::Find, this);
     connect(find, &QShortcut::activated, this, &TfmMain::FocusSearchBox);
     WatchGrids();
+    TranslateWindow(*this, QStringLiteral("TfmMain"),
+                    std::vector<const TTextSection*>{
+                        &MainWindowTextSection(), &RecurringTabTextSection(), &CategoriesTabTextSection(),
+                        &ReportMenuTextSection(), &OverviewTabTextSection(), &CalculatorTextSection(),
+                        &FDm.TextSection(), &charts::ChartTextSection(), &ReportTextSection(), &ImportTextSection()},
+                    [this] { AfterTranslation(); });
 }
 
 TfmMain::~TfmMain() = default;
@@ -515,7 +525,7 @@ void TfmMain::ShowDaySummary() {
         dayText = mwText(mwt::Yesterday);
     else
         dayText = display::ShortDate(day);
-    const QString label = mwText(mwt::DailyTotalLabel).arg(dayText);
+    const QString label = u' ' + mwText(mwt::DailyTotalLabel).arg(dayText) + u' ';
     const QString amountFormat = QStringLiteral(",0.00;-,0.00");
     auto amount = [&amountFormat](double v) { return display::FormatFloat(amountFormat, v); };
     const QString figures = mwText(mwt::DailyTotal)

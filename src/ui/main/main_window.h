@@ -147,6 +147,12 @@ public:
     // Offers the budget-file manager when no file is open; true when one is open afterwards.
     bool EnsureConnection() override;
     void UpdateCaption();
+    // Shows the program in language code (nothing for an empty code or the current language): every
+    // open window is translated again, the choice kept in the setting "language", the categories
+    // and schedule types reloaded and the drop-downs refreshed.
+    void SwitchLanguage(const QString& code);
+    // Settings > Language > Add/Edit Translation...: the translation editor, then its language.
+    void mnAddEditTranslationClick();
     void SetNetbookMode(bool on);
     bool NetbookMode() const { return FNetbookMode; }
     // Keeps the window on the screen it is on: no larger than the screen's free area and moved inside
@@ -253,6 +259,12 @@ private:
     template <class F> void RunFileCommand(F&& command);
     // The transaction dialog on t; true when the user saved.
     bool EditTransactionDialog(TTransaction& t);
+
+    // The Settings > Language menu: the languages that have a translation, the current one checked
+    // (rebuilt each time it opens; the items after the separator stay).
+    void FillLanguageMenu(QMenu* menu);
+    // Rebuilds what the window composes from its texts after a change of language.
+    void AfterTranslation();
 
     Tdm& FDm;
     std::unique_ptr<THelpLauncher> FHelp;

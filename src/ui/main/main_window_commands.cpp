@@ -58,11 +58,6 @@ void TfmMain::CreateMenus() {
                 [this, handler] { RunCommand([this, handler] { (this->*handler)(); }); });
         return action;
     };
-    auto later = [](QAction* action) {
-        // Commands whose windows come in a later version are shown but not offered yet.
-        action->setEnabled(false);
-        action->setToolTip(mwText(mwt::NotAvailableYet));
-    };
 
     mnFile = menuBar()->addMenu(mwText(mwt::MenuFile));
     mnFile->setObjectName(QStringLiteral("mnFile"));
@@ -102,7 +97,10 @@ void TfmMain::CreateMenus() {
     mnSettings->addSeparator();
     QMenu* mnLanguage = mnSettings->addMenu(mwText(mwt::Language));
     mnLanguage->setObjectName(QStringLiteral("mnLanguage"));
-    later(mnLanguage->addAction(mwText(mwt::AddEditTranslation)));
+    QAction* mnAddEditTranslation = mnLanguage->addAction(mwText(mwt::AddEditTranslation));
+    mnAddEditTranslation->setObjectName(QStringLiteral("mnAddEditTranslation"));
+    connect(mnAddEditTranslation, &QAction::triggered, this, &TfmMain::mnAddEditTranslationClick);
+    connect(mnLanguage, &QMenu::aboutToShow, this, [this, mnLanguage] { FillLanguageMenu(mnLanguage); });
 
     mnTools = menuBar()->addMenu(mwText(mwt::MenuTools));
     mnTools->setObjectName(QStringLiteral("mnTools"));

@@ -113,8 +113,8 @@ void TfmMain::mnUndoImportClick() {
     const TImportBatch& batch = batches.front();
     const QString question =
         iwText(iwt::ConfirmUndoImport)
-            .arg(QFileInfo(batch.Source).fileName(), QLocale().toString(batch.Created, QLocale::ShortFormat))
-            .arg(batch.Rows);
+            .arg(QFileInfo(batch.Source).fileName(), QLocale().toString(batch.Created, QLocale::ShortFormat)) +
+        QStringLiteral("\n\n") + iwText(iwt::UndoImportDetail).arg(batch.Rows);
     if (ShowMessageBox(question, mb::YESNO | mb::ICONWARNING | mb::DEFBUTTON2) != idbutton::YES)
         return;
     const int deleted = FDm.UndoImportBatch(batch.Id);

@@ -3,6 +3,7 @@
 // report menu and popup entries.
 
 #include "ui/main/main_window.h"
+#include "ui/text_sections.h"
 
 #include "domain/data_module.h"
 #include "report/budget_reports.h"
@@ -29,8 +30,8 @@ struct ReportMenuTexts {
     QString print = QStringLiteral("Print");
 };
 
-const ReportMenuTexts& Texts() {
-    static const ReportMenuTexts texts;
+ReportMenuTexts& Texts() {
+    static ReportMenuTexts texts;
     return texts;
 }
 
@@ -122,4 +123,18 @@ void TfmMain::ClearCategoryChart() {
 void TfmMain::RefreshOverview() {
     FOverview->ShowTotalsChart();
     FOverview->ShowExpensesChart();
+}
+
+TTextSection& ReportMenuTextSection() {
+    static TTextSection section = [] {
+        TTextSection section(QStringLiteral("TfmMain"));
+        ReportMenuTexts& t = Texts();
+        section.Bind(29341, t.summaryByGroupYtd);
+        section.Bind(29342, t.summaryByGroup12);
+        section.Bind(29343, t.summaryByColor);
+        section.Bind(29344, t.summary);
+        section.Bind(29345, t.print);
+        return section;
+    }();
+    return section;
 }

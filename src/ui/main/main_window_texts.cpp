@@ -1,4 +1,5 @@
 #include "ui/main/main_window_texts.h"
+#include "ui/text_sections.h"
 
 TWindowTexts& MainWindowTexts() {
     using namespace mwt;
@@ -21,7 +22,7 @@ TWindowTexts& MainWindowTexts() {
         {OpenAlias, QStringLiteral("Open")},
 
         {MenuView, QStringLiteral("&View")},
-        {ViewTransactions, QStringLiteral("&Transactions")},
+        {ViewTransactions, QStringLiteral("T&ransactions")}, // "&Tools" has T
         {ViewRecurring, QStringLiteral("Rec&urring")},
         {ViewCategories, QStringLiteral("Cate&gories")},
         {ViewOverview, QStringLiteral("&Overview")},
@@ -78,15 +79,14 @@ TWindowTexts& MainWindowTexts() {
         {ChangeCategoryTo, QStringLiteral("Change Category To...")},
         {ChangeBackground, QStringLiteral("Change Background")},
         {AddANewCategory, QStringLiteral("Add a new category")},
-        {DailyTotalLabelDefault, QStringLiteral(" Today: ")},
-        {NotAvailableYet, QStringLiteral("This command is not available in this version yet.")},
+        {DailyTotalLabelDefault, QStringLiteral("Today:")},
         {PeriodMonth, QStringLiteral("%1")},
         {PeriodDay, QStringLiteral("Only %1 is shown")},
         {ShowWholeMonth, QStringLiteral("Show the whole month")},
 
         {Today, QStringLiteral("Today")},
         {Yesterday, QStringLiteral("Yesterday")},
-        {DailyTotalLabel, QStringLiteral(" %1: ")},
+        {DailyTotalLabel, QStringLiteral("%1:")},
         {DailyTotal, QStringLiteral("%1: %2, %3: %4, %5: %6")},
         {Incomes, QStringLiteral("Income")},
         {Expenses, QStringLiteral("Expenses")},
@@ -120,4 +120,10 @@ TWindowTexts& MainWindowTexts() {
         {MsgUpdatesNotAvailable, QStringLiteral("Updates are not available at this moment")},
     };
     return texts;
+}
+
+TTextSection& MainWindowTextSection() {
+    // 29002 is the first text of the main window; the window has no caption entry.
+    static TTextSection section = MakeTextSection(QStringLiteral("TfmMain"), MainWindowTexts(), 29001);
+    return section;
 }

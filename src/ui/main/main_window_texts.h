@@ -83,7 +83,7 @@ enum : int {
     ChangeBackground,
     AddANewCategory,
     DailyTotalLabelDefault,
-    NotAvailableYet,
+    NotAvailableYet, // no longer shown: its number stays taken
     PeriodMonth,
     PeriodDay,
     ShowWholeMonth,

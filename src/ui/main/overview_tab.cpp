@@ -1,4 +1,5 @@
 #include "ui/main/overview_tab.h"
+#include "ui/text_sections.h"
 
 #include "domain/data_module.h"
 #include "report/chart_view.h"
@@ -39,8 +40,8 @@ struct OverviewTexts {
     QString size = QStringLiteral("Size");
 };
 
-const OverviewTexts& Texts() {
-    static const OverviewTexts texts;
+OverviewTexts& Texts() {
+    static OverviewTexts texts;
     return texts;
 }
 
@@ -175,4 +176,30 @@ void TOverviewTab::ShowExpensesChart() {
     const auto breakdown = static_cast<charts::TPieBreakdown>(std::max(0, rgBreakdown->checkedId()));
     charts::FillExpensesChart(chart,
                               charts::ExpensesPie(FDm, FShownMonth(), period, breakdown, rgSize->checkedId() != 1));
+}
+
+TTextSection& OverviewTabTextSection() {
+    static TTextSection section = [] {
+        TTextSection section(QStringLiteral("TfmMain"));
+        OverviewTexts& t = Texts();
+        section.Bind(29361, t.totalsPage);
+        section.Bind(29362, t.expensesPage);
+        section.Bind(29363, t.print);
+        section.Bind(29364, t.income);
+        section.Bind(29365, t.expenses);
+        section.Bind(29366, t.netIncome);
+        section.Bind(29367, t.runningTotal);
+        section.Bind(29368, t.currentMonth);
+        section.Bind(29369, t.yearToDate);
+        section.Bind(29370, t.last12Months);
+        section.Bind(29371, t.categories);
+        section.Bind(29372, t.groups);
+        section.Bind(29373, t.top10);
+        section.Bind(29374, t.all);
+        section.Bind(29375, t.period);
+        section.Bind(29376, t.breakdown);
+        section.Bind(29377, t.size);
+        return section;
+    }();
+    return section;
 }

@@ -5,6 +5,7 @@
 #include "ui/widgets/amount_edit.h"
 #include "ui/widgets/category_combo.h"
 #include "ui/widgets/date_edit.h"
+#include "ui/widgets/flow_layout.h"
 
 #include <QDateEdit>
 #include <QGridLayout>
@@ -59,13 +60,14 @@ TQuickEntryPanel::TQuickEntryPanel(IQuickEntryHost& host, Tdm& dm, QWidget* pare
     layout->setContentsMargins(6, 6, 6, 6);
     layout->setHorizontalSpacing(6);
     layout->setVerticalSpacing(4);
-    auto* types = new QHBoxLayout;
-    types->setSpacing(8);
-    types->addWidget(rbOutFlow);
-    types->addWidget(rbInFlow);
-    types->addWidget(rbRefund);
-    types->addStretch(1);
-    layout->addLayout(types, 0, 0, 1, 2);
+    // The three kinds wrap onto a second row where a language's words do not fit the sidebar's width.
+    auto* types = new QWidget(this);
+    auto* typesFlow = new TFlowLayout(types, 8, 2);
+    typesFlow->setContentsMargins(0, 0, 0, 0);
+    typesFlow->addWidget(rbOutFlow);
+    typesFlow->addWidget(rbInFlow);
+    typesFlow->addWidget(rbRefund);
+    layout->addWidget(types, 0, 0, 1, 2);
     auto label = [this](int text, QWidget* buddy) {
         auto* l = new QLabel(mwText(text), this);
         l->setBuddy(buddy);

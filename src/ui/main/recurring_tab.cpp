@@ -1,4 +1,5 @@
 #include "ui/main/recurring_tab.h"
+#include "ui/text_sections.h"
 
 #include "app/user_prompt.h"
 #include "domain/data_module.h"
@@ -16,9 +17,9 @@
 
 namespace {
 
-const TWindowTexts& Texts() {
+TWindowTexts& Texts() {
     using namespace rtt;
-    static const TWindowTexts texts{
+    static TWindowTexts texts{
         {Recurring, QStringLiteral("Recurring")},
         {RecurringCount, QStringLiteral("%1 (%2)")},
         {New, QStringLiteral("New")},
@@ -244,4 +245,9 @@ TAddSchedulePage::TAddSchedulePage(QWidget* parent) : QWidget(parent) {
     column->addWidget(btAddRecurring);
     column->addStretch(1);
     connect(btAddRecurring, &QPushButton::clicked, this, &TAddSchedulePage::addRecurringRequested);
+}
+
+TTextSection& RecurringTabTextSection() {
+    static TTextSection section = MakeTextSection(QStringLiteral("TfmMain"), Texts(), 0);
+    return section;
 }

@@ -1,4 +1,5 @@
 #include "ui/main/report_preview.h"
+#include "ui/text_sections.h"
 
 #include "report/budget_reports.h"
 #include "report/report_document.h"
@@ -23,8 +24,8 @@ struct PreviewTexts {
     QString filters = QStringLiteral("PDF (*.pdf);;HTML (*.html *.htm);;OpenDocument Text (*.odt)");
 };
 
-const PreviewTexts& Texts() {
-    static const PreviewTexts texts;
+PreviewTexts& Texts() {
+    static PreviewTexts texts;
     return texts;
 }
 
@@ -98,3 +99,15 @@ void PreviewChart(QWidget* parent, QChartView& chart) {
 }
 
 } // namespace ui
+
+TTextSection& ReportPreviewTextSection() {
+    static TTextSection section = [] {
+        TTextSection section(QStringLiteral("TfmMain"));
+        ui::PreviewTexts& t = ui::Texts();
+        section.Bind(29391, t.exportCmd);
+        section.Bind(29392, t.exportTitle);
+        section.Bind(29393, t.filters);
+        return section;
+    }();
+    return section;
+}

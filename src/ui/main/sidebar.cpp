@@ -43,7 +43,9 @@ TSideBar::TSideBar(IQuickEntryHost& host, Tdm& dm, QWidget* parent) : QFrame(par
     tsAddSchedule = new TAddSchedulePage(pcAdd);
     pcAdd->addWidget(tsAddTransaction);
     pcAdd->addWidget(tsAddSchedule);
-    pcAdd->setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Fixed);
+    // Not Fixed: a fixed height is the size hint's, and the entry panel needs more where its row of
+    // kinds wraps (its height follows its width); the stretch below takes the spare room.
+    pcAdd->setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Preferred);
 
     paTotals = new TTotalsPanels(this);
 

@@ -213,7 +213,7 @@ TBottomTotalsPanel::TBottomTotalsPanel(QWidget* parent) : QFrame(parent) {
     running->layout()->addWidget(ShapeRunningTotalBottom);
 
     QWidget* day = group(QStringLiteral("paDayBottom"));
-    auto* dayLabel = new TAmountLabel(mwText(mwt::DailyTotalLabelDefault), day);
+    auto* dayLabel = new TAmountLabel(u' ' + mwText(mwt::DailyTotalLabelDefault) + u' ', day);
     QFont boldFont = dayLabel->font();
     boldFont.setBold(true);
     dayLabel->setFont(boldFont);

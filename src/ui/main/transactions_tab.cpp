@@ -78,7 +78,7 @@ TTransactionsTab::TTransactionsTab(ITransactionsTabHost& host, Tdm& dm, QWidget*
     paDaySummary->setFrameShape(QFrame::StyledPanel);
     paDaySummary->setFrameShadow(QFrame::Sunken);
     paDaySummary->setFixedHeight(24);
-    laDailyTotalLabel = new TAmountLabel(mwText(mwt::DailyTotalLabelDefault), paDaySummary);
+    laDailyTotalLabel = new TAmountLabel(u' ' + mwText(mwt::DailyTotalLabelDefault) + u' ', paDaySummary);
     laDailyTotalLabel->setObjectName(QStringLiteral("laDailyTotalLabel"));
     QFont bold = laDailyTotalLabel->font();
     bold.setBold(true);

@@ -1,4 +1,6 @@
 #include "ui/update/update_dialogs.h"
+#include "ui/text_sections.h"
+#include "ui/window_translation.h"
 
 #include "app/utilities.h"
 #include "ui/widgets/web_link.h"
@@ -35,8 +37,8 @@ enum : int {
     CancelButton,
 };
 
-const TWindowTexts& Texts() {
-    static const TWindowTexts texts{
+TWindowTexts& Texts() {
+    static TWindowTexts texts{
         {CheckCaption, QStringLiteral("Check for updates")},
         {CheckQuestion, QStringLiteral("Would you like to check if an updated version is available (internet "
                                        "connection is required)? If you have a firewall active, please check its "
@@ -75,6 +77,8 @@ QString TfmUpdateCheck::CaptionText() {
 // ---- the question -----------------------------------------------------------------------------------
 
 TfmUpdateCheck::TfmUpdateCheck(const TUpdateSettings& settings, QWidget* parent) : QDialog(parent) {
+    // Registered first: later changes of language reach the widgets built below.
+    TranslateWindow(*this, QStringLiteral("TfmUpdateCheck"), {&UpdateCheckTextSection()});
     setObjectName(QStringLiteral("fmUpdateCheck"));
     setWindowTitle(Texts()[CheckCaption]);
     auto* question = new QLabel(Texts()[CheckQuestion], this);
@@ -134,6 +138,8 @@ TfmSelfUpdate::TfmSelfUpdate(TSelfUpdater& updater, bool canReplace, const QStri
                              std::function<bool(const QString&)> install, QWidget* parent)
     : QDialog(parent), FUpdater(updater), FCanReplace(canReplace), FProductUrl(productUrl),
       FInstall(std::move(install)) {
+    // Registered first: later changes of language reach the widgets built below.
+    TranslateWindow(*this, QStringLiteral("TfmSelfUpdate"), {&SelfUpdateTextSection()});
     setObjectName(QStringLiteral("fmSelfUpdate"));
     setWindowTitle(Texts()[UpdateCaption]);
     laNewVersion = new QLabel(Texts()[NewVersion].replace(QStringLiteral("%s"), updater.NewVersion()), this);
@@ -211,4 +217,16 @@ void TfmSelfUpdate::reject() {
 void TfmSelfUpdate::Finish(Outcome outcome) {
     FOutcome = outcome;
     done(outcome == soConfirmed ? Accepted : Rejected);
+}
+
+TTextSection& UpdateCheckTextSection() {
+    static TTextSection section =
+        MakeTextSection(QStringLiteral("TfmUpdateCheck"), Texts(), 64000, CheckCaption, CloseButton);
+    return section;
+}
+
+TTextSection& SelfUpdateTextSection() {
+    static TTextSection section =
+        MakeTextSection(QStringLiteral("TfmSelfUpdate"), Texts(), 31001 - UpdateCaption, UpdateCaption, CancelButton);
+    return section;
 }

@@ -1,4 +1,5 @@
 #include "ui/widgets/amount_edit.h"
+#include "ui/text_sections.h"
 
 #include "app/utilities.h"
 
@@ -9,10 +10,10 @@
 #include <QLabel>
 #include <QLocale>
 #include <QPainter>
-#include <QRegularExpressionValidator>
 #include <QScreen>
 #include <QToolButton>
 #include <QVBoxLayout>
+#include <QValidator>
 
 #include <cmath>
 
@@ -28,8 +29,8 @@ struct CalculatorTexts {
     QString outOfRange = QStringLiteral("Out of range");
     QString buttonHint = QStringLiteral("Calculator (+ - * / =)");
 };
-const CalculatorTexts& Texts() {
-    static const CalculatorTexts texts;
+CalculatorTexts& Texts() {
+    static CalculatorTexts texts;
     return texts;
 }
 
@@ -353,19 +354,51 @@ void TCalculatorPopup::keyPressEvent(QKeyEvent* event) {
 
 namespace {
 
+// Amounts are written with the digits 0-9 in every language, as the grids and reports show them, with
+// the language's decimal mark. Digits of another script that the user types (an Arabic keyboard gives
+// Arabic-Indic ones) are read as the same digits.
+bool IsOrdinaryMark(const QString& mark) {
+    return mark == u"." || mark == u",";
+}
+
+bool ReadAmount(const QString& input, double& value) {
+    const QLocale locale;
+    if (locale.zeroDigit() == u"0" && IsOrdinaryMark(locale.decimalPoint()) && [&] {
+            for (const QChar c : input)
+                if (c.isDigit() && (c < u'0' || c > u'9'))
+                    return false;
+            return true;
+        }())
+        return TryStrToAmount(input, value);
+    QString text;
+    text.reserve(input.size());
+    for (const QChar c : input)
+        text += c.isDigit() && c.digitValue() >= 0 ? QChar(u'0' + c.digitValue()) : c;
+    if (!IsOrdinaryMark(locale.decimalPoint()))
+        text.replace(locale.decimalPoint(), QStringLiteral("."));
+    if (!IsOrdinaryMark(locale.groupSeparator()))
+        text.remove(locale.groupSeparator());
+    return TryStrToAmount(text, value, QLocale::c());
+}
+
 // Digits, the decimal mark, group separators and blanks (the value is read leniently), and never a
 // text whose amount lies outside the range: such a keystroke or paste is not taken.
-class TAmountValidator : public QRegularExpressionValidator {
+class TAmountValidator : public QValidator {
 public:
-    explicit TAmountValidator(QObject* parent)
-        : QRegularExpressionValidator(QRegularExpression(QStringLiteral("[-0-9.,'\\s\u00A0\u202F]*")), parent) {}
+    explicit TAmountValidator(QObject* parent) : QValidator(parent) {}
 
-    State validate(QString& input, int& pos) const override {
-        const State state = QRegularExpressionValidator::validate(input, pos);
+    State validate(QString& input, int&) const override {
+        const QLocale locale;
+        for (const QChar c : input) {
+            const bool allowed = c.isDigit() || c.isSpace() || QStringLiteral("-.,'\u00A0\u202F").contains(c) ||
+                                 locale.decimalPoint().contains(c) || locale.groupSeparator().contains(c);
+            if (!allowed)
+                return Invalid;
+        }
         double v = 0;
-        if (state != Invalid && TryStrToAmount(input, v) && !money::InRange(TAmountEdit::Normalize(v)))
+        if (ReadAmount(input, v) && !money::InRange(TAmountEdit::Normalize(v)))
             return Invalid;
-        return state;
+        return Acceptable;
     }
 };
 
@@ -390,7 +423,7 @@ double TAmountEdit::Normalize(double value) {
 
 double TAmountEdit::Value() const {
     double v = 0;
-    if (!TryStrToAmount(text(), v))
+    if (!ReadAmount(text(), v))
         return 0;
     return Normalize(v);
 }
@@ -404,6 +437,8 @@ QString TAmountEdit::FormatValue(double value) const {
     if (value == 0 && !FZeroWithDecimals)
         return QStringLiteral("0");
     QLocale loc;
+    if (loc.zeroDigit() != u"0")
+        return QLocale::c().toString(value, 'f', 2).replace(QLatin1Char('.'), loc.decimalPoint());
     loc.setNumberOptions(QLocale::OmitGroupSeparator);
     return loc.toString(value, 'f', 2);
 }
@@ -487,4 +522,20 @@ void TAmountEdit::focusOutEvent(QFocusEvent* event) {
     QLineEdit::focusOutEvent(event);
     if (!FCalculator)
         Reformat();
+}
+
+TTextSection& CalculatorTextSection() {
+    static TTextSection section = [] {
+        TTextSection section(QStringLiteral("TCalculator"));
+        CalculatorTexts& t = Texts();
+        section.Bind(35001, t.clear);
+        section.Bind(35002, t.backspace);
+        section.Bind(35003, t.sign);
+        section.Bind(35004, t.ok);
+        section.Bind(35005, t.error);
+        section.Bind(35006, t.outOfRange);
+        section.Bind(35007, t.buttonHint);
+        return section;
+    }();
+    return section;
 }

@@ -12,10 +12,12 @@
 
 #include <algorithm>
 
-QRect CategoryChipRect(const QRect& cell) {
+QRect CategoryChipRect(const QRect& cell, Qt::LayoutDirection direction) {
     const int side = std::min(cell.width() - 2, cell.height() - 2);
     if (side <= 0)
         return QRect();
+    if (direction == Qt::RightToLeft)
+        return QRect(cell.x() + 1, cell.y() + 1, side, side);
     // The chip's right edge is the cell's last pixel column: QRect's right() is inclusive, so count
     // from x + width rather than from right().
     const int right = cell.x() + cell.width();
@@ -27,10 +29,11 @@ int CategoryChipCorner(int side) {
     return corner > 0 ? corner : 1;
 }
 
-int PaintCategoryChip(QPainter& painter, const QRect& cell, TColor color, TColor backColor) {
+int PaintCategoryChip(QPainter& painter, const QRect& cell, TColor color, TColor backColor,
+                      Qt::LayoutDirection direction) {
     if (!colorconv::HasOwnColors(color, backColor))
         return 0;
-    const QRect chip = CategoryChipRect(cell);
+    const QRect chip = CategoryChipRect(cell, direction);
     if (chip.isEmpty())
         return 0;
     const qreal corner = CategoryChipCorner(chip.width());
@@ -68,12 +71,13 @@ void TCategoryItemDelegate::paint(QPainter* painter, const QStyleOptionViewItem&
     painter->setFont(opt.font);
     painter->setPen(selected ? opt.palette.color(QPalette::HighlightedText) : opt.palette.color(QPalette::Text));
     const QRect textRect = opt.rect.adjusted(2, 0, -2, 0);
-    painter->drawText(textRect, Qt::AlignLeft | Qt::AlignVCenter | Qt::TextSingleLine,
+    painter->drawText(textRect,
+                      QStyle::visualAlignment(opt.direction, Qt::AlignLeft) | Qt::AlignVCenter | Qt::TextSingleLine,
                       opt.fontMetrics.elidedText(opt.text, Qt::ElideRight, textRect.width()));
     painter->restore();
     if (index.data(catrole::Id).toInt() > 0) {
         PaintCategoryChip(*painter, opt.rect, static_cast<TColor>(index.data(catrole::Color).toInt()),
-                          static_cast<TColor>(index.data(catrole::BackColor).toInt()));
+                          static_cast<TColor>(index.data(catrole::BackColor).toInt()), opt.direction);
     }
 }
 
@@ -191,6 +195,6 @@ void TCategoryCombo::paintEvent(QPaintEvent*) {
     painter.drawControl(QStyle::CE_ComboBoxLabel, opt);
     if (chip) {
         PaintCategoryChip(painter, chipCell, static_cast<TColor>(itemData(idx, catrole::Color).toInt()),
-                          static_cast<TColor>(itemData(idx, catrole::BackColor).toInt()));
+                          static_cast<TColor>(itemData(idx, catrole::BackColor).toInt()), layoutDirection());
     }
 }

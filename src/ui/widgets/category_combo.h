@@ -16,13 +16,15 @@ inline constexpr int Color = Qt::UserRole + 2;
 inline constexpr int BackColor = Qt::UserRole + 3;
 } // namespace catrole
 
-// The colour chip of a category: a rounded square at the right end of a cell. side is the smaller of
-// width - 2 and height - 2; the corner is side / 3, at most 4 and at least 1.
-QRect CategoryChipRect(const QRect& cell);
+// The colour chip of a category: a rounded square at the end of a cell where its text ends (the right
+// end, the left one right to left). side is the smaller of width - 2 and height - 2; the corner is
+// side / 3, at most 4 and at least 1.
+QRect CategoryChipRect(const QRect& cell, Qt::LayoutDirection direction = Qt::LeftToRight);
 int CategoryChipCorner(int side);
-// Draws the chip of a category with the given colours at the right end of cell; nothing for the
-// default colours. Returns the chip's side, 0 when none was drawn.
-int PaintCategoryChip(QPainter& painter, const QRect& cell, TColor color, TColor backColor);
+// Draws the chip of a category with the given colours at the end of cell; nothing for the default
+// colours. Returns the chip's side, 0 when none was drawn.
+int PaintCategoryChip(QPainter& painter, const QRect& cell, TColor color, TColor backColor,
+                      Qt::LayoutDirection direction = Qt::LeftToRight);
 // The 16 x 16 menu picture of a category; a null icon for the default colours.
 QIcon CategoryMenuIcon(TColor color, TColor backColor);
 inline QIcon CategoryMenuIcon(const TCategory& c) {

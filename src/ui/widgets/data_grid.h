@@ -82,7 +82,12 @@ public:
     // The width a column of numbers needs so that its widest value shows with every digit: the
     // widest text of its values, its cell padding and the grid line. 0 for columns of other fields.
     int NumberColumnWidth(int column) const;
-    // Widens every column of numbers that is too narrow for its widest value (called whenever the
+    // The width a column of dates needs for a date of the current locale's short format; 0 for
+    // columns of other fields or an empty table.
+    int DateColumnWidth(int column) const;
+    // The larger of the two: what a column's values need.
+    int ContentMinimumWidth(int column) const;
+    // Widens every column of numbers or dates that is too narrow for its widest value (called whenever the
     // values change; a column is never made narrower than its values by the grid or the user).
     void FitNumberColumns();
     // Room the delegate keeps between a cell's border and its text, on each side.

@@ -181,11 +181,27 @@ int TDataGrid::NumberColumnWidth(int column) const {
     return widest + CellPadding();
 }
 
+int TDataGrid::DateColumnWidth(int column) const {
+    if (!FTable || column < 0 || column >= FTable->FieldCount() || isColumnHidden(column) ||
+        FTable->Field(column).Kind != TFieldKind::Date || FTable->RecordCount() == 0)
+        return 0;
+    // Every date of the locale's short format is as wide as one with two-digit day and month,
+    // measured with the widest digit: a language whose dates are longer widens the column.
+    const QString sample = display::ShortDate(QDate(2000, 12, 28));
+    QFont italic = font();
+    italic.setItalic(true);
+    return qMax(WidestDigitsWidth(font(), sample), WidestDigitsWidth(italic, sample)) + CellPadding();
+}
+
+int TDataGrid::ContentMinimumWidth(int column) const {
+    return qMax(NumberColumnWidth(column), DateColumnWidth(column));
+}
+
 void TDataGrid::FitNumberColumns() {
     if (!model())
         return;
     for (int column = 0; column < model()->columnCount(); ++column) {
-        const int needed = NumberColumnWidth(column);
+        const int needed = ContentMinimumWidth(column);
         if (needed > columnWidth(column))
             setColumnWidth(column, needed);
     }
@@ -195,9 +211,9 @@ void TDataGrid::FitNumberColumns() {
 void TDataGrid::SectionResized(int column, int newWidth) {
     if (FFilling)
         return;
-    if (IsNumberColumn(column)) {
-        // Neither the user nor a stored layout makes a column of numbers narrower than its values.
-        const int needed = NumberColumnWidth(column);
+    if (IsNumberColumn(column) || DateColumnWidth(column) > 0) {
+        // Neither the user nor a stored layout makes a column of numbers or dates narrower than its values.
+        const int needed = ContentMinimumWidth(column);
         if (newWidth < needed) {
             FFilling = true;
             setColumnWidth(column, needed);

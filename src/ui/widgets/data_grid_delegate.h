@@ -25,7 +25,7 @@ public:
             return;
         const TCategory* category = FGrid->CategoryOfRow(index.row());
         if (category && category->Id > 0)
-            PaintCategoryChip(*painter, option.rect, category->Color, category->BackColor);
+            PaintCategoryChip(*painter, option.rect, category->Color, category->BackColor, option.direction);
     }
 
 private:

@@ -1,5 +1,7 @@
 #include "ui/widgets/flow_layout.h"
 
+#include <QGuiApplication>
+#include <QStyle>
 #include <QWidget>
 
 #include <algorithm>
@@ -83,6 +85,9 @@ int TFlowLayout::DoLayout(const QRect& rect, bool testOnly) const {
     int y = area.y();
     int rowHeight = 0;
     int rows = 0;
+    // Right to left, rows start at the right edge.
+    const Qt::LayoutDirection direction =
+        parentWidget() ? parentWidget()->layoutDirection() : QGuiApplication::layoutDirection();
     for (QLayoutItem* item : FItems) {
         if (item->isEmpty())
             continue;
@@ -97,7 +102,7 @@ int TFlowLayout::DoLayout(const QRect& rect, bool testOnly) const {
         if (rowHeight == 0)
             ++rows;
         if (!testOnly)
-            item->setGeometry(QRect(QPoint(x, y), QSize(width, height)));
+            item->setGeometry(QStyle::visualRect(direction, area, QRect(QPoint(x, y), QSize(width, height))));
         x += width + FHSpacing;
         rowHeight = std::max(rowHeight, height);
     }
