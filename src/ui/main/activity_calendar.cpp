@@ -79,7 +79,8 @@ void TActivityCalendar::changeEvent(QEvent* event) {
 
 void TActivityCalendar::ChooseDayNameFormat() {
     const int columns = verticalHeaderFormat() == QCalendarWidget::NoVerticalHeader ? 7 : 8;
-    const int room = (FView ? FView->viewport()->width() : width()) / columns - 4;
+    // The calendar's own width: its day view is laid out after this widget learns its size.
+    const int room = width() / columns - 6;
     const QFontMetrics fm(FView ? FView->font() : font());
     int widest = 0;
     for (int day = 1; day <= 7; ++day)
