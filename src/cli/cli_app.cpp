@@ -6,6 +6,7 @@
 #include "app/user_prompt.h"
 #include "app/version.h"
 #include "cli/cli_parse.h"
+#include "cli/cli_texts.h"
 #include "domain/data_module.h"
 #include "domain/display_format.h"
 #include "report/budget_reports.h"
@@ -53,14 +54,14 @@ const QStringList& ScheduleKinds() {
 QDate ParseDate(const QString& text, const QString& option) {
     const QDate d = QDate::fromString(text, QStringLiteral("yyyy-MM-dd"));
     if (text.size() != 10 || !d.isValid())
-        throw TCliError(QStringLiteral("bad date for --%1: \"%2\" (expected YYYY-MM-DD)").arg(option, text));
+        throw TCliError(cliText(clt::BadDate).arg(option, text));
     return d;
 }
 
 double ParseAmount(const QString& text) {
     static const QRegularExpression pattern(QStringLiteral("^[0-9]+(\\.[0-9]{1,4})?$"));
     if (!pattern.match(text).hasMatch())
-        throw TCliError(QStringLiteral("bad amount: \"%1\" (expected a number like 12.50, not negative)").arg(text));
+        throw TCliError(cliText(clt::BadAmount).arg(text));
     const double value = QLocale::c().toDouble(text);
     if (!money::InRange(value))
         throw TCliError(money::OutOfRangeMessage(text));
@@ -74,8 +75,7 @@ int ParseType(const QString& text, bool allowRefund) {
         return ttIncome;
     if (text == u"refund" && allowRefund)
         return ttRefund;
-    throw TCliError(QStringLiteral("bad type: \"%1\" (expected expense|income%2)")
-                        .arg(text, allowRefund ? QStringLiteral("|refund") : QString()));
+    throw TCliError(cliText(allowRefund ? clt::BadTypeOrRefund : clt::BadType).arg(text));
 }
 
 } // namespace cli
@@ -143,7 +143,7 @@ QString Usage() {
 QString ReadPasswordFile(const QString& name) {
     QFile f(name);
     if (!f.open(QIODevice::ReadOnly))
-        throw TCliError(QStringLiteral("cannot read the password file %1: %2").arg(name, f.errorString()));
+        throw TCliError(cliText(clt::CannotReadPasswordFile).arg(name, f.errorString()));
     QString password = QString::fromUtf8(f.readAll());
     while (password.endsWith(u'\n') || password.endsWith(u'\r'))
         password.chop(1);
@@ -180,18 +180,22 @@ int TCliApp::Run(const QStringList& arguments) {
     SetUserPrompt(&FHost);
     try {
         Parse(arguments);
-        if (Flag(QStringLiteral("version"))) {
+        if (FOptionWithoutValue.isEmpty() && Flag(QStringLiteral("version"))) {
             QTextStream(stdout) << "quillfen-cli " << QStringLiteral(QUILLFEN_VERSION) << Qt::endl;
             return 0;
         }
-        if (Flag(QStringLiteral("help")) || FCommand == u"help") {
+        if (FOptionWithoutValue.isEmpty() && (Flag(QStringLiteral("help")) || FCommand == u"help")) {
             QTextStream(stdout) << Usage() << cli::ScheduleKinds().join(u' ') << Qt::endl;
             return 0;
         }
-        if (FCommand.isEmpty()) {
+        if (FOptionWithoutValue.isEmpty() && FCommand.isEmpty()) {
             err << Usage() << cli::ScheduleKinds().join(u' ') << Qt::endl;
             return 1;
         }
+        // Every message from here on is in the chosen language, the errors of the command line too.
+        UseLanguage();
+        if (!FOptionWithoutValue.isEmpty())
+            throw TCliError(cliText(clt::OptionNeedsValue).arg(FOptionWithoutValue));
         return Execute();
     } catch (const TCliError& e) {
         err << "quillfen-cli: " << QString::fromStdString(e.what()) << Qt::endl;
@@ -210,7 +214,7 @@ QString TCliApp::CommandOf(const QStringList& arguments) {
     } catch (const TCliError&) {
         return QString();
     }
-    return app.FCommand;
+    return app.FOptionWithoutValue.isEmpty() ? app.FCommand : QString();
 }
 
 void TCliApp::Parse(const QStringList& arguments) {
@@ -224,8 +228,11 @@ void TCliApp::Parse(const QStringList& arguments) {
                 FFlags << name;
                 continue;
             }
-            if (i + 1 >= arguments.size())
-                throw TCliError(QStringLiteral("option %1 needs a value").arg(a));
+            if (i + 1 >= arguments.size()) {
+                // Reported once the language is chosen (an earlier --language still counts).
+                FOptionWithoutValue = a;
+                break;
+            }
             FOptions.insert(name, arguments.at(++i));
         } else if (FCommand.isEmpty()) {
             FCommand = a;
@@ -237,15 +244,18 @@ void TCliApp::Parse(const QStringList& arguments) {
 
 QString TCliApp::Option(const QString& name, bool required) const {
     if (required && !FOptions.contains(name))
-        throw TCliError(QStringLiteral("%1 needs --%2").arg(FCommand, name));
+        throw TCliError(cliText(clt::CommandNeedsOption).arg(FCommand, name));
     return FOptions.value(name);
 }
 
-// The language of the texts the data module, the reports and the charts write (column titles, the
-// names of the special categories and schedule kinds): --language CODE, else the setting "language"
-// the program keeps. Nothing is saved.
+// The language of quillfen-cli's own messages and of the texts the data module, the reports and the
+// charts write (column titles, the names of the special categories and schedule kinds): --language
+// CODE, else the setting "language" the program keeps. Nothing is saved. The data module is made
+// here, for its settings; the budget file is opened later, by OpenBudget.
 void TCliApp::UseLanguage() {
+    FDm = std::make_unique<Tdm>(&FHost);
     TLingvarTranslator& translator = Translator();
+    translator.Translate(CliTextSection());
     translator.Translate(ReportTextSection());
     translator.Translate(charts::ChartTextSection());
     // Each run starts from the user's locale, as the program does.
@@ -260,7 +270,7 @@ void TCliApp::UseLanguage() {
         return;
     }
     if (!translator.IsTranslationAvailable(code))
-        throw TCliError(QStringLiteral("no translation for the language %1").arg(code));
+        throw TCliError(cliText(clt::NoTranslation).arg(code));
     translator.SetLanguage(code);
 }
 
@@ -270,37 +280,35 @@ void TCliApp::UseLanguage() {
 void TCliApp::OpenBudget() {
     const bool withPassword = FOptions.contains(QStringLiteral("password-file"));
     const QString password = withPassword ? ReadPasswordFile(Option(QStringLiteral("password-file"))) : QString();
-    FDm = std::make_unique<Tdm>(&FHost);
-    UseLanguage();
     FDm->SetReadOnly(Flag(QStringLiteral("dry-run")));
     FDm->UsePassword(password);
     const QString budget = Option(QStringLiteral("budget"));
     if (budget.isEmpty() && FDm->ReadOnly()) {
         const QString name = FDm->GetDefaultBudgetFileName();
         if (name.isEmpty() || !QFileInfo::exists(name))
-            throw TCliError(QStringLiteral("no budget file to open (a dry run creates none); name one with --budget"));
+            throw TCliError(cliText(clt::NoBudgetFileForDryRun));
         FDm->SetCurrentBudgetFile(BudgetFileEntry(name));
     } else if (budget.isEmpty()) {
         FDm->SetCurrentBudgetFile(FDm->GetBudgetFileToLoad());
     } else {
         const QString path = QFileInfo(budget).absoluteFilePath();
         if (!QFileInfo::exists(path) && !FDm->CreateDataBaseFile(path, password))
-            throw TCliError(QStringLiteral("cannot create the budget file %1").arg(path));
+            throw TCliError(cliText(clt::CannotCreateBudgetFile).arg(path));
         FDm->SetCurrentBudgetFile(BudgetFileEntry(path));
     }
     if (!FDm->CurrentBudgetFile())
-        throw TCliError(QStringLiteral("no budget file to open; name one with --budget"));
+        throw TCliError(cliText(clt::NoBudgetFileToOpen));
     const QString file = FDm->CurrentBudgetFile()->FileName;
     // A password for a plain file would be ignored, and the script would believe the file protected.
     if (!password.isEmpty() && store::Database::LooksLikePlainDatabase(file))
-        throw TCliError(QStringLiteral("%1 is not protected by a password; to protect it use set-password").arg(file));
+        throw TCliError(cliText(clt::NotProtected).arg(file));
     FDm->InitData();
     if (!FDm->CheckConnection()) {
         if (FDm->IsPasswordFailed() && withPassword)
-            throw TCliError(QStringLiteral("wrong password for %1").arg(file));
+            throw TCliError(cliText(clt::WrongPassword).arg(file));
         if (FDm->IsPasswordFailed())
-            throw TCliError(QStringLiteral("%1 is protected by a password; give it with --password-file").arg(file));
-        throw TCliError(QStringLiteral("cannot open %1").arg(file));
+            throw TCliError(cliText(clt::IsProtected).arg(file));
+        throw TCliError(cliText(clt::CannotOpen).arg(file));
     }
 }
 
@@ -341,7 +349,7 @@ int TCliApp::Execute() {
     const bool due = FCommand == u"due" || FCommand == u"process-due";
     const bool draws = CommandDraws(FCommand);
     if (!handlers.contains(FCommand) && !due && !draws)
-        throw TCliError(QStringLiteral("unknown command \"%1\" (try help)").arg(FCommand));
+        throw TCliError(cliText(clt::UnknownCommand).arg(FCommand));
     if (FCommand == u"import")
         CheckImportArguments();
     else if (CommandDraws(FCommand))
@@ -351,10 +359,10 @@ int TCliApp::Execute() {
     else if (CheckScheduleArguments())
         ;
     else if (!FArguments.isEmpty())
-        throw TCliError(QStringLiteral("unexpected argument \"%1\"").arg(FArguments.first()));
+        throw TCliError(cliText(clt::UnexpectedArgument).arg(FArguments.first()));
     CheckFileCommandArguments();
     if (FCommand == u"process-due" && !Flag(QStringLiteral("yes")))
-        throw TCliError(QStringLiteral("process-due stores the due transactions; add --yes to confirm"));
+        throw TCliError(cliText(clt::ProcessDueNeedsYes));
     OpenBudget();
     if (due)
         Due(FCommand == u"process-due");
@@ -371,11 +379,10 @@ int TCliApp::CategoryFor(int transactionType) const {
         return 0;
     const auto c = FDm->FindCategoryByName(name);
     if (!c)
-        throw TCliError(QStringLiteral("unknown category \"%1\"").arg(name));
+        throw TCliError(cliText(clt::UnknownCategory).arg(name));
     if ((c->CategoryType == ctIncomeCategory) != (transactionType == ttIncome))
-        throw TCliError(QStringLiteral("category \"%1\" is an %2 category")
-                            .arg(c->Name, c->CategoryType == ctIncomeCategory ? QStringLiteral("income")
-                                                                              : QStringLiteral("expense")));
+        throw TCliError(
+            cliText(c->CategoryType == ctIncomeCategory ? clt::IsIncomeCategory : clt::IsExpenseCategory).arg(c->Name));
     return c->Id;
 }
 
@@ -385,11 +392,11 @@ void TCliApp::AddCategory() {
     c.CategoryType = ParseType(Option(QStringLiteral("type"), true), false);
     c.GroupName = Option(QStringLiteral("group")).trimmed();
     if (c.Name.isEmpty())
-        throw TCliError(QStringLiteral("a category needs a name"));
+        throw TCliError(cliText(clt::CategoryNeedsName));
     if (c.Name.size() > 31 || c.GroupName.size() > 31)
-        throw TCliError(QStringLiteral("names and groups have at most 31 characters"));
+        throw TCliError(cliText(clt::NamesTooLong));
     if (FDm->CheckCategoryNameExists(c.Name))
-        throw TCliError(QStringLiteral("a category named \"%1\" exists already").arg(c.Name));
+        throw TCliError(cliText(clt::CategoryExists).arg(c.Name));
     QTextStream(stdout) << FDm->AddCategory(c, false) << Qt::endl;
 }
 
@@ -402,7 +409,7 @@ void TCliApp::AddTransaction() {
     t.Category = CategoryFor(t.TransactionType);
     t.Notes = Option(QStringLiteral("notes"));
     if (t.Notes.size() > 200)
-        throw TCliError(QStringLiteral("notes have at most 200 characters"));
+        throw TCliError(cliText(clt::NotesTooLong));
     QTextStream(stdout) << FDm->AddTransactionToDB(t) << Qt::endl;
 }
 
@@ -414,7 +421,7 @@ void TCliApp::AddSchedule() {
     const QString kind = Option(QStringLiteral("kind"), true);
     const int index = cli::ScheduleKinds().indexOf(kind);
     if (index < 0)
-        throw TCliError(QStringLiteral("bad kind \"%1\" (one of: %2)").arg(kind, cli::ScheduleKinds().join(u' ')));
+        throw TCliError(cliText(clt::BadKind).arg(kind, cli::ScheduleKinds().join(u' ')));
     s.ScheduleType = index == 0 ? 6 : Tdm::GetScheduleIdByIndex(index);
     s.TransactionType = ParseType(Option(QStringLiteral("type"), true), true);
     const double amount = ParseAmount(Option(QStringLiteral("amount"), true));
@@ -422,7 +429,7 @@ void TCliApp::AddSchedule() {
     s.Category = CategoryFor(s.TransactionType);
     s.Notes = Option(QStringLiteral("notes"));
     if (s.Notes.size() > 200)
-        throw TCliError(QStringLiteral("notes have at most 200 characters"));
+        throw TCliError(cliText(clt::NotesTooLong));
     s.Hold = Flag(QStringLiteral("hold"));
     QTextStream(stdout) << FDm->AddScheduleToDB(s) << Qt::endl;
 }
@@ -430,7 +437,7 @@ void TCliApp::AddSchedule() {
 void TCliApp::SetMonth(const QString& month) {
     const QDate d = QDate::fromString(month + QStringLiteral("-01"), QStringLiteral("yyyy-MM-dd"));
     if (month.size() != 7 || !d.isValid())
-        throw TCliError(QStringLiteral("bad month: \"%1\" (expected YYYY-MM)").arg(month));
+        throw TCliError(cliText(clt::BadMonth).arg(month));
     FDm->UpdateMonth(d);
 }
 
@@ -550,7 +557,7 @@ void TCliApp::ExportCsv() {
     QFile::remove(out);
     if (!QFile::rename(part, out)) {
         QFile::remove(part);
-        throw TCliError(QStringLiteral("cannot write %1").arg(out));
+        throw TCliError(cliText(clt::CannotWrite).arg(out));
     }
 }
 
@@ -560,7 +567,7 @@ void TCliApp::CheckFileCommandArguments() {
         return;
     const QString budget = Option(QStringLiteral("budget"));
     if (!budget.isEmpty() && !QFileInfo::exists(budget))
-        throw TCliError(QStringLiteral("no budget file %1").arg(budget));
+        throw TCliError(cliText(clt::NoBudgetFile).arg(budget));
     if (FCommand == u"set-password")
         ReadPasswordFile(Option(QStringLiteral("new-password-file"), true));
 }
@@ -568,19 +575,19 @@ void TCliApp::CheckFileCommandArguments() {
 void TCliApp::SetPassword() {
     const QString newPassword = ReadPasswordFile(Option(QStringLiteral("new-password-file"), true));
     if (!FDm->SetDBPassword(newPassword))
-        throw TCliError(QStringLiteral("the password of %1 was not changed").arg(FDm->GetDBFileName()));
+        throw TCliError(cliText(clt::PasswordNotChanged).arg(FDm->GetDBFileName()));
 }
 
 void TCliApp::Backup() {
     QString copy;
     if (!FDm->DoBackup(true, &copy))
-        throw TCliError(QStringLiteral("no backup copy of %1 was made").arg(FDm->GetDBFileName()));
+        throw TCliError(cliText(clt::NoBackupCopy).arg(FDm->GetDBFileName()));
     QTextStream(stdout) << copy << Qt::endl;
 }
 
 void TCliApp::Compact() {
     if (!FDm->CompactDatabase())
-        throw TCliError(QStringLiteral("%1 was not compacted").arg(FDm->GetDBFileName()));
+        throw TCliError(cliText(clt::NotCompacted).arg(FDm->GetDBFileName()));
 }
 
 void TCliApp::Print(const TMemoryTable& table, const QStringList& fields) {

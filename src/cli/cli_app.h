@@ -38,6 +38,7 @@ private:
     QString Option(const QString& name, bool required = false) const;
     bool Flag(const QString& name) const { return FFlags.contains(name); }
     void OpenBudget();
+    // Makes the data module (without opening a budget file) and chooses the language of the texts.
     void UseLanguage();
     int Execute();
 
@@ -86,4 +87,5 @@ private:
     QStringList FArguments; // words after the command (the statement file of import)
     QMap<QString, QString> FOptions;
     QStringList FFlags;
+    QString FOptionWithoutValue; // the last word of the line when it is an option that needs a value
 };

@@ -3,6 +3,7 @@
 #include "app/money.h"
 #include "cli/cli_app.h"
 #include "cli/cli_table.h"
+#include "cli/cli_texts.h"
 #include "domain/data_module.h"
 #include "domain/display_format.h"
 #include "domain/statement_import.h"
@@ -21,21 +22,19 @@ QString DateFormatForOrder(const QString& order) {
         return QStringLiteral("m/d/y");
     if (order == u"dmy")
         return QStringLiteral("d/m/y");
-    throw TCliError(QStringLiteral("bad --date-order: \"%1\" (expected mdy or dmy)").arg(order));
+    throw TCliError(cliText(clt::BadDateOrder).arg(order));
 }
 
 QChar ParseSeparator(const QString& text) {
     if (text.compare(QLatin1String("tab"), Qt::CaseInsensitive) == 0 || text == u"\t")
         return u'\t';
     if (text.size() != 1 || text.at(0) == u'"' || text.at(0) == u'\n' || text.at(0) == u'\r')
-        throw TCliError(QStringLiteral("bad --csv-separator: \"%1\" (expected one character or tab)").arg(text));
+        throw TCliError(cliText(clt::BadSeparator).arg(text));
     return text.at(0);
 }
 
 TCSVColumnMap ParseCsvMap(const QString& text) {
-    const auto bad = [&text](const QString& why) {
-        return TCliError(QStringLiteral("bad --csv-map \"%1\": %2").arg(text, why));
-    };
+    const auto bad = [&text](const QString& why) { return TCliError(cliText(clt::BadCsvMap).arg(text, why)); };
     TCSVColumnMap map;
     const QList<std::pair<QString, int*>> fields = {
         {QStringLiteral("date"), &map.DateField},           {QStringLiteral("payee"), &map.Description1Field},
@@ -53,27 +52,27 @@ TCSVColumnMap ParseCsvMap(const QString& text) {
         const auto field =
             std::find_if(fields.begin(), fields.end(), [&name](const auto& f) { return f.first == name; });
         if (field == fields.end())
-            throw bad(QStringLiteral("unknown column name \"%1\"").arg(name));
+            throw bad(cliText(clt::UnknownColumnName).arg(name));
         if (seen.contains(name))
-            throw bad(QStringLiteral("%1 is given twice").arg(name));
+            throw bad(cliText(clt::GivenTwice).arg(name));
         seen.insert(name);
         bool ok = false;
         const int column = value.toInt(&ok);
         if (!ok || column < 0 || value.startsWith(u'+'))
-            throw bad(QStringLiteral("%1 needs a column number from 0").arg(name));
+            throw bad(cliText(clt::NeedsColumnNumber).arg(name));
         *(field->second ? field->second : &credit) = column;
     }
     if (seen.contains(QStringLiteral("amount")) &&
         (seen.contains(QStringLiteral("debit")) || seen.contains(QStringLiteral("credit"))))
-        throw bad(QStringLiteral("give either amount or debit/credit"));
+        throw bad(cliText(clt::AmountOrDebitCredit));
     if (seen.contains(QStringLiteral("debit")) || seen.contains(QStringLiteral("credit"))) {
         map.TwoAmountFields = true;
         map.AmountInField = credit;
     }
     if (map.DateField < 0)
-        throw bad(QStringLiteral("a date column is needed"));
+        throw bad(cliText(clt::DateColumnNeeded));
     if (map.AmountInField < 0 && map.AmountOutField < 0)
-        throw bad(QStringLiteral("an amount column (or debit/credit) is needed"));
+        throw bad(cliText(clt::AmountColumnNeeded));
     return map;
 }
 
@@ -83,8 +82,7 @@ int ParseHeaderRow(const QString& text) {
     bool ok = false;
     const int row = text.toInt(&ok);
     if (!ok || row < 0 || text.startsWith(u'+'))
-        throw TCliError(
-            QStringLiteral("bad --csv-header: \"%1\" (expected a record number from 0, or none)").arg(text));
+        throw TCliError(cliText(clt::BadCsvHeader).arg(text));
     return row;
 }
 
@@ -92,7 +90,7 @@ QString RefusedRowText(const QString& file, qint64 number, const TImportRow& row
     const TTransaction& t = *row.Transaction;
     const QString what = t.ParsedTransaction ? t.ParsedTransaction->NotesWithoutCategory() : t.Notes;
     return file + QStringLiteral(": ") +
-           QStringLiteral("transaction %1 (%2 %3): %4")
+           cliText(clt::RefusedTransaction)
                .arg(number)
                .arg(t.Date.toString(Qt::ISODate), what, row.Message)
                .replace(u'\n', u' ');
@@ -139,14 +137,13 @@ QString StatusText(TImportStatus status) {
 // bad command line never creates or touches one.
 void TCliApp::CheckImportArguments() {
     if (FArguments.size() != 1)
-        throw TCliError(QStringLiteral("import needs one statement file"));
+        throw TCliError(cliText(clt::ImportNeedsOneFile));
     const QString file = FArguments.first();
     if (StatementKindForFile(file) == skUnknown)
-        throw TCliError(
-            QStringLiteral("unknown statement kind: %1 (expected .qif, .ofx, .qfx, .ofc, .qbo or .csv)").arg(file));
+        throw TCliError(cliText(clt::UnknownStatementKind).arg(file));
     const QFileInfo info(file);
     if (!info.isFile() || !info.isReadable())
-        throw TCliError(QStringLiteral("cannot read %1").arg(file));
+        throw TCliError(cliText(clt::CannotRead).arg(file));
     if (FOptions.contains(QStringLiteral("date-order")))
         cli_import::DateFormatForOrder(Option(QStringLiteral("date-order")));
     if (FOptions.contains(QStringLiteral("csv-separator")))
@@ -157,7 +154,7 @@ void TCliApp::CheckImportArguments() {
         cli_import::ParseHeaderRow(Option(QStringLiteral("csv-header")));
     const QString budget = Option(QStringLiteral("budget"));
     if (Flag(QStringLiteral("dry-run")) && !budget.isEmpty() && !QFileInfo::exists(budget))
-        throw TCliError(QStringLiteral("no budget file %1 (a dry run creates none)").arg(budget));
+        throw TCliError(cliText(clt::NoBudgetFileNoDryRunMade).arg(budget));
 }
 
 void TCliApp::Import() {
@@ -182,16 +179,13 @@ void TCliApp::Import() {
             options.Columns = cli_import::ParseCsvMap(Option(QStringLiteral("csv-map")));
             const int highest = cli_import::HighestColumn(options.Columns);
             if (highest >= table.ColumnNames.size())
-                throw TCliError(QStringLiteral("bad --csv-map: column %1 is not in the file (it has %2 columns)")
-                                    .arg(highest)
-                                    .arg(table.ColumnNames.size()));
+                throw TCliError(cliText(clt::CsvMapColumnMissing).arg(highest).arg(table.ColumnNames.size()));
         } else {
             // The first rows let the guess pass over a column of dates whose name reads like an amount.
             options.Columns = TCSVReader::GuessColumns(hasHeader ? table.ColumnNames : QStringList(), table.Rows);
             if (options.Columns.DateField < 0 ||
                 (options.Columns.AmountInField < 0 && options.Columns.AmountOutField < 0))
-                throw TCliError(
-                    QStringLiteral("the header of %1 names no date and amount columns; give --csv-map").arg(file));
+                throw TCliError(cliText(clt::HeaderNamesNoColumns).arg(file));
         }
     }
 
@@ -252,19 +246,15 @@ void TCliApp::Import() {
     const qint64 unreadable = static_cast<qint64>(result.LeftOut) + refusedCount;
     report.Unreadable << refused;
     if (refusedCount > kListedRefused)
-        report.Unreadable << QStringLiteral("%1: %2 further transaction(s) refused, not listed")
-                                 .arg(file)
-                                 .arg(refusedCount - kListedRefused);
+        report.Unreadable << file + QStringLiteral(": ") +
+                                 cliText(clt::FurtherRefused).arg(refusedCount - kListedRefused);
     QTextStream err(stderr);
     for (const QString& w : report.Warnings)
         err << "quillfen-cli: " << w << Qt::endl;
     for (const QString& u : report.Unreadable)
-        err << "quillfen-cli: " << u << (skip ? QStringLiteral(" (left out)") : QString()) << Qt::endl;
+        err << "quillfen-cli: " << u << (skip ? u' ' + cliText(clt::LeftOut) : QString()) << Qt::endl;
     if (unreadable > 0 && !skip)
-        throw TCliError(QStringLiteral("%1 row(s) of %2 cannot be read; nothing was imported (--skip-unreadable "
-                                       "imports the other rows)")
-                            .arg(unreadable)
-                            .arg(file));
+        throw TCliError(cliText(clt::RowsUnreadable).arg(unreadable).arg(file));
 
     if (listing) {
         import.Finish();

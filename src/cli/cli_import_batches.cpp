@@ -2,6 +2,7 @@
 // category patterns.
 
 #include "cli/cli_app.h"
+#include "cli/cli_texts.h"
 
 #include "domain/data_module.h"
 
@@ -11,19 +12,17 @@
 
 void TCliApp::CheckUndoImportArguments() {
     if (FArguments.size() > 1)
-        throw TCliError(QStringLiteral("undo-import takes at most one batch number"));
+        throw TCliError(cliText(clt::UndoTakesOneBatch));
     if (FArguments.size() == 1) {
         bool ok = false;
         const qint64 batch = FArguments.first().toLongLong(&ok);
         if (!ok || batch <= 0)
-            throw TCliError(
-                QStringLiteral("bad batch number: \"%1\" (see undo-import --list)").arg(FArguments.first()));
+            throw TCliError(cliText(clt::BadBatchNumber).arg(FArguments.first()));
         if (Flag(QStringLiteral("list")))
-            throw TCliError(QStringLiteral("undo-import --list takes no batch number"));
+            throw TCliError(cliText(clt::ListTakesNoBatch));
     }
     if (!Flag(QStringLiteral("list")) && !Flag(QStringLiteral("yes")))
-        throw TCliError(
-            QStringLiteral("undo-import deletes the transactions of an import; add --yes to confirm (or --list)"));
+        throw TCliError(cliText(clt::UndoNeedsYes));
 }
 
 void TCliApp::UndoImport() {
@@ -38,17 +37,17 @@ void TCliApp::UndoImport() {
         return;
     }
     if (batches.empty())
-        throw TCliError(QStringLiteral("there is no import to undo"));
+        throw TCliError(cliText(clt::NoImportToUndo));
     qint64 id = batches.front().Id;
     if (!FArguments.isEmpty()) {
         id = FArguments.first().toLongLong();
         const bool known =
             std::any_of(batches.begin(), batches.end(), [id](const TImportBatch& b) { return b.Id == id; });
         if (!known)
-            throw TCliError(QStringLiteral("no import batch %1 (see undo-import --list)").arg(id));
+            throw TCliError(cliText(clt::NoImportBatch).arg(id));
     }
     const int deleted = FDm->UndoImportBatch(id);
-    QTextStream(stdout) << QStringLiteral("deleted %1 transactions of import batch %2\n").arg(deleted).arg(id);
+    QTextStream(stdout) << cliText(clt::ImportUndone).arg(deleted).arg(id) << Qt::endl;
 }
 
 void TCliApp::Patterns() {

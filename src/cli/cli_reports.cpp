@@ -1,6 +1,7 @@
 // quillfen-cli report and chart: the printed reports and the charts of a month, written to a file.
 
 #include "cli/cli_app.h"
+#include "cli/cli_texts.h"
 
 #include "domain/data_module.h"
 #include "report/budget_reports.h"
@@ -21,13 +22,13 @@ QPageSize PaperOf(const QString& name) {
         return QPageSize(QPageSize::Letter);
     if (name.compare(QLatin1String("a4"), Qt::CaseInsensitive) == 0)
         return QPageSize(QPageSize::A4);
-    throw TCliError(QStringLiteral("bad paper: \"%1\" (expected letter or a4)").arg(name));
+    throw TCliError(cliText(clt::BadPaper).arg(name));
 }
 
 void CheckMonth(const QString& month) {
     const QDate d = QDate::fromString(month + QStringLiteral("-01"), QStringLiteral("yyyy-MM-dd"));
     if (month.size() != 7 || !d.isValid())
-        throw TCliError(QStringLiteral("bad month: \"%1\" (expected YYYY-MM)").arg(month));
+        throw TCliError(cliText(clt::BadMonth).arg(month));
 }
 
 QSize SizeOf(const QString& text, const QSize& fallback) {
@@ -37,7 +38,7 @@ QSize SizeOf(const QString& text, const QSize& fallback) {
     const QRegularExpressionMatch m = pattern.match(text);
     const QSize size = m.hasMatch() ? QSize(m.captured(1).toInt(), m.captured(2).toInt()) : QSize();
     if (!size.isValid() || size.width() < 100 || size.height() < 100 || size.width() > 8000 || size.height() > 8000)
-        throw TCliError(QStringLiteral("bad size: \"%1\" (expected WxH, 100 to 8000 pixels each)").arg(text));
+        throw TCliError(cliText(clt::BadSize).arg(text));
     return size;
 }
 
@@ -48,7 +49,7 @@ charts::TPiePeriod PiePeriodOf(const QString& text) {
         return charts::TPiePeriod::YearToDate;
     if (text == u"12-months")
         return charts::TPiePeriod::Last12Months;
-    throw TCliError(QStringLiteral("bad period: \"%1\" (expected month, year or 12-months)").arg(text));
+    throw TCliError(cliText(clt::BadPeriod).arg(text));
 }
 
 charts::TPieBreakdown BreakdownOf(const QString& text) {
@@ -56,7 +57,7 @@ charts::TPieBreakdown BreakdownOf(const QString& text) {
         return charts::TPieBreakdown::Categories;
     if (text == u"groups")
         return charts::TPieBreakdown::Groups;
-    throw TCliError(QStringLiteral("bad breakdown: \"%1\" (expected categories or groups)").arg(text));
+    throw TCliError(cliText(clt::BadBreakdown).arg(text));
 }
 
 const QStringList kChartKinds = {QStringLiteral("totals"), QStringLiteral("expenses"), QStringLiteral("category")};
@@ -71,24 +72,22 @@ bool TCliApp::CommandDraws(const QString& command) {
 void TCliApp::CheckDrawArguments() {
     const bool isReport = FCommand == u"report";
     if (FArguments.size() != 1)
-        throw TCliError(isReport ? QStringLiteral("report needs one kind: transactions, categories, "
-                                                  "categories-12-months, categories-by-color or summary")
-                                 : QStringLiteral("chart needs one kind: totals, expenses or category"));
+        throw TCliError(cliText(isReport ? clt::ReportNeedsKind : clt::ChartNeedsKind));
     const QString kind = FArguments.first();
     if (isReport ? !report::KindOfName(kind) : !kChartKinds.contains(kind))
-        throw TCliError(QStringLiteral("unknown %1 kind \"%2\"").arg(FCommand, kind));
+        throw TCliError(cliText(clt::UnknownDrawKind).arg(FCommand, kind));
     CheckMonth(Option(QStringLiteral("month"), true));
     const QString out = Option(QStringLiteral("out"), true);
     const QString suffix = QFileInfo(out).suffix().toLower();
     if (isReport) {
         if (!report::FormatOfFileName(out))
-            throw TCliError(QStringLiteral("cannot tell the format of %1 (expected .pdf, .html or .odt)").arg(out));
+            throw TCliError(cliText(clt::ReportFormat).arg(out));
         PaperOf(Option(QStringLiteral("paper")));
     } else {
         if (suffix != u"png" && suffix != u"svg")
-            throw TCliError(QStringLiteral("cannot tell the format of %1 (expected .png or .svg)").arg(out));
+            throw TCliError(cliText(clt::ChartFormat).arg(out));
         if (kind == u"category" && Option(QStringLiteral("category")).trimmed().isEmpty())
-            throw TCliError(QStringLiteral("chart category needs --category"));
+            throw TCliError(cliText(clt::ChartNeedsCategory));
         SizeOf(Option(QStringLiteral("size")), QSize());
         PiePeriodOf(Option(QStringLiteral("period")));
         BreakdownOf(Option(QStringLiteral("by")));
@@ -129,7 +128,7 @@ void TCliApp::Chart() {
         const QString name = Option(QStringLiteral("category"));
         const auto category = FDm->FindCategoryByName(name);
         if (!category)
-            throw TCliError(QStringLiteral("unknown category \"%1\"").arg(name));
+            throw TCliError(cliText(clt::UnknownCategory).arg(name));
         charts::FillCategoryChart(chart, charts::CategoryLine(*FDm, category->Id, shown));
         size = QSize(360, 300);
     }

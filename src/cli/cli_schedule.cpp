@@ -3,6 +3,7 @@
 
 #include "cli/cli_app.h"
 #include "cli/cli_parse.h"
+#include "cli/cli_texts.h"
 
 #include "domain/data_module.h"
 #include "domain/display_format.h"
@@ -51,25 +52,25 @@ QString TCliApp::ScheduleUsage() {
 bool TCliApp::CheckScheduleArguments() {
     if (FCommand == u"edit-schedule" || FCommand == u"delete-schedule") {
         if (FArguments.size() != 1)
-            throw TCliError(QStringLiteral("%1 needs the key of one schedule (see list-schedules)").arg(FCommand));
+            throw TCliError(cliText(clt::ScheduleNeedsKey).arg(FCommand));
         ScheduleKey();
         if (FCommand == u"edit-schedule") {
             if (FOptions.contains(QStringLiteral("end")) && Flag(QStringLiteral("no-end")))
-                throw TCliError(QStringLiteral("give --end or --no-end, not both"));
+                throw TCliError(cliText(clt::EndOrNoEnd));
             if (Flag(QStringLiteral("hold")) && Flag(QStringLiteral("no-hold")))
-                throw TCliError(QStringLiteral("give --hold or --no-hold, not both"));
+                throw TCliError(cliText(clt::HoldOrNoHold));
         }
         return true;
     }
     if (FCommand == u"delete") {
         if (!FArguments.isEmpty())
-            throw TCliError(QStringLiteral("unexpected argument \"%1\"").arg(FArguments.first()));
+            throw TCliError(cliText(clt::UnexpectedArgument).arg(FArguments.first()));
         const QDate from = cli::ParseDate(Option(QStringLiteral("from"), true), QStringLiteral("from"));
         const QDate to = cli::ParseDate(Option(QStringLiteral("to"), true), QStringLiteral("to"));
         if (to < from)
-            throw TCliError(QStringLiteral("--to lies before --from"));
+            throw TCliError(cliText(clt::ToBeforeFrom));
         if (!Flag(QStringLiteral("yes")))
-            throw TCliError(QStringLiteral("delete removes every transaction of the range; add --yes to confirm"));
+            throw TCliError(cliText(clt::DeleteNeedsYes));
         return true;
     }
     return false;
@@ -79,7 +80,7 @@ int TCliApp::ScheduleKey() const {
     bool ok = false;
     const int key = FArguments.value(0).toInt(&ok);
     if (!ok || key <= 0)
-        throw TCliError(QStringLiteral("bad schedule key \"%1\"").arg(FArguments.value(0)));
+        throw TCliError(cliText(clt::BadScheduleKey).arg(FArguments.value(0)));
     return key;
 }
 
@@ -114,7 +115,7 @@ void TCliApp::EditSchedule() {
     TMemoryTable& table = *FDm->tmSchedule();
     TSchedule s;
     if (!table.Locate(QStringLiteral("atid"), key) || !FDm->FillSchedule(s, &table))
-        throw TCliError(QStringLiteral("no schedule %1").arg(key));
+        throw TCliError(cliText(clt::NoSchedule).arg(key));
     if (FOptions.contains(QStringLiteral("next")))
         s.Date = cli::ParseDate(Option(QStringLiteral("next")), QStringLiteral("next"));
     if (FOptions.contains(QStringLiteral("end")))
@@ -125,7 +126,7 @@ void TCliApp::EditSchedule() {
         const QString kind = Option(QStringLiteral("kind"));
         const int index = cli::ScheduleKinds().indexOf(kind);
         if (index < 0)
-            throw TCliError(QStringLiteral("bad kind \"%1\" (one of: %2)").arg(kind, cli::ScheduleKinds().join(u' ')));
+            throw TCliError(cliText(clt::BadKind).arg(kind, cli::ScheduleKinds().join(u' ')));
         s.ScheduleType = index == 0 ? kRandomSchedule : Tdm::GetScheduleIdByIndex(index);
     }
     // The amount keeps its value when only the type changes; it moves to the type's side.
@@ -145,13 +146,12 @@ void TCliApp::EditSchedule() {
         // A kept category must still suit the (maybe changed) type.
         const int ctype = FDm->GetCategoryTypeById(0, s.Category);
         if ((ctype == ctIncomeCategory) != (s.TransactionType == ttIncome))
-            throw TCliError(QStringLiteral("the schedule's category does not suit the type %1; give --category")
-                                .arg(TypeName(s.TransactionType)));
+            throw TCliError(cliText(clt::CategoryDoesNotSuitType).arg(TypeName(s.TransactionType)));
     }
     if (FOptions.contains(QStringLiteral("notes"))) {
         s.Notes = Option(QStringLiteral("notes"));
         if (s.Notes.size() > 200)
-            throw TCliError(QStringLiteral("notes have at most 200 characters"));
+            throw TCliError(cliText(clt::NotesTooLong));
     }
     if (Flag(QStringLiteral("hold")))
         s.Hold = true;
@@ -165,7 +165,7 @@ void TCliApp::DeleteSchedule() {
     const int key = ScheduleKey();
     if (FDm->GetOne(QStringLiteral("SELECT count(*) FROM schedule WHERE atid = :atid"), QString(), {{":atid", key}})
             .toLongLong() == 0)
-        throw TCliError(QStringLiteral("no schedule %1").arg(key));
+        throw TCliError(cliText(clt::NoSchedule).arg(key));
     FDm->DeleteSchedule(key);
 }
 
@@ -176,7 +176,7 @@ void TCliApp::BulkDelete() {
     const int count = FDm->GetTransactionCount(from, to);
     if (count <= 0) {
         // Nothing to delete: no backup, no write.
-        out << "no transactions between " << from.toString(Qt::ISODate) << " and " << to.toString(Qt::ISODate)
+        out << cliText(clt::NoTransactionsBetween).arg(from.toString(Qt::ISODate), to.toString(Qt::ISODate))
             << Qt::endl;
         return;
     }
@@ -184,15 +184,14 @@ void TCliApp::BulkDelete() {
         // The copy exists before the first row goes; without it nothing is deleted.
         QString copy;
         if (!FDm->DoBackup(true, &copy) || !QFileInfo::exists(copy))
-            throw TCliError(
-                QStringLiteral("no backup copy of %1 was made; nothing was deleted").arg(FDm->GetDBFileName()));
-        out << "backup " << copy << Qt::endl;
+            throw TCliError(cliText(clt::NoBackupNothingDeleted).arg(FDm->GetDBFileName()));
+        out << cliText(clt::BackupMade).arg(copy) << Qt::endl;
         // The backup closes the file.
         FDm->InitData();
         if (!FDm->CheckConnection())
-            throw TCliError(QStringLiteral("cannot open %1 again after the backup; nothing was deleted")
+            throw TCliError(cliText(clt::CannotReopenAfterBackup)
                                 .arg(FDm->CurrentBudgetFile() ? FDm->CurrentBudgetFile()->FileName : QString()));
     }
     FDm->DeleleTransactionsInDateRange(from, to);
-    out << "deleted " << count << Qt::endl;
+    out << cliText(clt::Deleted).arg(count) << Qt::endl;
 }

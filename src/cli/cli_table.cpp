@@ -1,5 +1,7 @@
 #include "cli/cli_table.h"
 
+#include "cli/cli_texts.h"
+
 #include <QDir>
 #include <QTemporaryFile>
 
@@ -126,13 +128,10 @@ void TCliTable::Spill() {
     if (!FSpill) {
         FSpill = std::make_unique<QTemporaryFile>(QDir::tempPath() + QStringLiteral("/quillfen-cli-XXXXXX"));
         if (!FSpill->open())
-            throw std::runtime_error(QStringLiteral("cannot hold the listing in a temporary file: %1")
-                                         .arg(FSpill->errorString())
-                                         .toStdString());
+            throw std::runtime_error(cliText(clt::CannotHoldListing).arg(FSpill->errorString()).toStdString());
     }
     if (FSpill->write(FHeld) != FHeld.size())
-        throw std::runtime_error(
-            QStringLiteral("cannot hold the listing in a temporary file: %1").arg(FSpill->errorString()).toStdString());
+        throw std::runtime_error(cliText(clt::CannotHoldListing).arg(FSpill->errorString()).toStdString());
     FHeld.resize(0); // keeps its room for the next rows
 }
 

@@ -1,5 +1,6 @@
 #include "ui/text_sections.h"
 
+#include "cli/cli_texts.h"
 #include "domain/budget_texts.h"
 #include "report/budget_reports.h"
 #include "report/chart_data.h"
@@ -40,6 +41,8 @@ std::vector<const TTextSection*> AllTextSections() {
     for (TTextSection* s : ProcessTextSections())
         all.push_back(s);
     all.push_back(&dm);
+    // quillfen-cli's messages: registered by the command line itself, never by the windows.
+    all.push_back(&CliTextSection());
     return all;
 }
 

@@ -42,7 +42,8 @@ TTextSection& SelfUpdateTextSection();
 // charts'), in the order of the English language file. The data module's section belongs to each
 // data module (Tdm::TextSection); DesignBudgetTextSection gives one over the design texts.
 std::vector<TTextSection*> ProcessTextSections();
-// ProcessTextSections plus the data module's design section: the whole English text.
+// ProcessTextSections plus the data module's design section and quillfen-cli's messages (section
+// TCli): the whole English text.
 std::vector<const TTextSection*> AllTextSections();
 // Registers every process-wide section with the program's translator (once, for the process's life),
 // so that the tables hold the current language before any window reads them.
