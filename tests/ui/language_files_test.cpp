@@ -168,8 +168,9 @@ TEST(LanguageFiles, TranslationsDifferFromEnglishWhereTheyMust) {
         quint16 number;
     };
     const std::vector<Text> mustDiffer = {
-        {"tfmmain", 29011}, {"tfmmain", 29031}, {"tfmmain", 29041}, {"tfmmain", 29051}, {"tfmmain", 29061},
-        {"tfmmain", 29101}, {"tfmmain", 29102}, {"tfmmain", 29103}, {"tdm", 30036},     {"tdm", 30037},
+        {"tfmmain", 29011}, {"tfmmain", 29031}, {"tfmmain", 29041}, {"tfmmain", 29051},
+        {"tfmmain", 29061}, {"tfmmain", 29101}, {"tfmmain", 29102}, {"tfmmain", 29103},
+        {"tdm", 30036},     {"tdm", 30037},     {"tcli", 36004},
     };
     const TLanguage english = English();
     const QStringList codes = QDir(QStringLiteral(":/lang")).entryList({QStringLiteral("*.lng")}, QDir::Files);
