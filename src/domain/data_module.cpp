@@ -65,9 +65,28 @@ void Tdm::InitData() {
     LoadCategories();
 }
 
+bool Tdm::IsBudgetFileName(const QString& fileName) {
+    const QString suffix = QFileInfo(fileName).suffix();
+    return suffix.compare(QLatin1String("qfdb"), Qt::CaseInsensitive) == 0 ||
+           suffix.compare(QLatin1String("mdb"), Qt::CaseInsensitive) == 0;
+}
+
 TBudgetFile* Tdm::GetBudgetFileToLoad() {
     const QString defaultName = GetDefaultBudgetFileName();
     LoadBudgetFiles();
+
+    // A file named on the command line: the entry that leads to the same file, else a new entry.
+    const QFileInfo requested(FRequestedFile);
+    if (!FRequestedFile.isEmpty() && requested.isFile()) {
+        const QString path = requested.canonicalFilePath();
+        for (const auto& entry : FBudgetFiles.Files())
+            if (QFileInfo(entry->FileName).canonicalFilePath() == path)
+                return entry.get();
+        TBudgetFile* added =
+            AppendBudgetFile(std::make_unique<TBudgetFile>(requested.absoluteFilePath(), GetNewBudgetAlias()));
+        SaveBudgetFiles();
+        return added;
+    }
 
     if (!defaultName.isEmpty() && QFileInfo::exists(defaultName)) {
         TBudgetFile* entry = GetBudgetFileByFileName(defaultName);
