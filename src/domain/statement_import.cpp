@@ -9,7 +9,8 @@
 
 #include <algorithm>
 #include <cstdlib>
-#include <unordered_set>
+#include <limits>
+#include <tuple>
 
 namespace {
 
@@ -227,46 +228,85 @@ std::optional<std::vector<TImportRow>> TStatementImport::MakeRows(const Tdm& dm,
 
 bool TStatementImport::FindMatches(store::Database* db, std::vector<TImportRow>& rows,
                                    const std::function<bool(qint64)>& keepGoing) {
+    QDate first, last;
     for (TImportRow& row : rows) {
         row.MatchId = 0;
         row.MatchDate = QDate();
         row.MatchNotes.clear();
         row.Link = false;
+        if (row.Status == TImportStatus::New && row.Transaction && row.Transaction->Date.isValid()) {
+            const QDate date = row.Transaction->Date;
+            first = first.isValid() ? std::min(first, date) : date;
+            last = last.isValid() ? std::max(last, date) : date;
+        }
     }
-    if (!db || !db->IsOpen() || rows.empty())
+    if (!db || !db->IsOpen() || !first.isValid())
         return true;
-    // Rows of no import (batchid NULL) without a reference: entered by hand or from a schedule.
-    store::Statement query = db->Prepare(QStringLiteral(
-        "SELECT tid, tdate, notes FROM transactions WHERE batchid IS NULL AND (reference IS NULL OR "
-        "reference = '') AND tdate >= :from AND tdate < :until AND inflow - outflow = :net ORDER BY tdate, tid"));
-    std::unordered_set<qint32> taken;
+    // The candidates, read once: rows of no import (batchid NULL) without a reference, entered by
+    // hand or from a schedule, within reach of the statement's dates. Looked up through the reference
+    // index (the unary + keeps the engine off the date and batch indexes, which would walk every
+    // imported row of those days), so the cost follows the rows entered by hand, not the statement.
+    struct TCandidate {
+        qint64 Net;
+        qint64 Day;
+        qint32 Tid;
+        bool operator<(const TCandidate& o) const { return std::tie(Net, Day, Tid) < std::tie(o.Net, o.Day, o.Tid); }
+    };
+    std::vector<TCandidate> candidates;
+    {
+        store::Statement query = db->Prepare(QStringLiteral(
+            "SELECT tid, tdate, inflow - outflow FROM transactions WHERE +batchid IS NULL AND (reference IS NULL OR "
+            "reference = '') AND +tdate >= :from AND +tdate < :until"));
+        query.Bind(":from", display::IsoDate(first.addDays(-kMatchDays)))
+            .Bind(":until", display::IsoDate(last.addDays(kMatchDays + 1)));
+        while (query.Step()) {
+            const QDate stored = query.Date(1);
+            if (stored.isValid())
+                candidates.push_back({query.Int64(2), stored.toJulianDay(), query.Int(0)});
+            if (keepGoing && candidates.size() % kAskEvery == 0 && !keepGoing(static_cast<qint64>(rows.size())))
+                return false;
+        }
+    }
+    if (candidates.empty())
+        return true;
+    // By amount, then in the order the rows are offered: date, then key.
+    std::sort(candidates.begin(), candidates.end());
+    std::vector<bool> taken(candidates.size(), false);
+    store::Statement notes = db->Prepare(QStringLiteral("SELECT notes FROM transactions WHERE tid = :tid"));
     qint64 done = 0;
     for (TImportRow& row : rows) {
         if (keepGoing && done++ % kAskEvery == 0 && !keepGoing(static_cast<qint64>(rows.size())))
             return false;
         if (row.Status != TImportStatus::New || !row.Transaction || !row.Transaction->Date.isValid())
             continue;
-        const QDate date = row.Transaction->Date;
-        query.Bind(":from", display::IsoDate(date.addDays(-kMatchDays)))
-            .Bind(":until", display::IsoDate(date.addDays(kMatchDays + 1)))
-            .Bind(":net", Tdm::NetAmountUnits(*row.Transaction));
+        const qint64 net = Tdm::NetAmountUnits(*row.Transaction);
+        const qint64 day = row.Transaction->Date.toJulianDay();
+        // The nearest in date of the untaken candidates with the same amount; of two as near, the
+        // earlier (then the lower key).
+        auto it = std::lower_bound(candidates.begin(), candidates.end(),
+                                   TCandidate{net, day - kMatchDays, std::numeric_limits<qint32>::min()});
         qint64 best = -1;
-        while (query.Step()) {
-            const qint32 tid = query.Int(0);
-            const QDate stored = query.Date(1);
-            if (taken.count(tid) || !stored.isValid())
+        size_t bestAt = 0;
+        for (; it != candidates.end() && it->Net == net && it->Day <= day + kMatchDays; ++it) {
+            const size_t at = static_cast<size_t>(it - candidates.begin());
+            if (taken[at])
                 continue;
-            const qint64 distance = std::abs(stored.daysTo(date));
+            const qint64 distance = std::abs(it->Day - day);
             if (best < 0 || distance < best) {
                 best = distance;
-                row.MatchId = tid;
-                row.MatchDate = stored;
-                row.MatchNotes = query.Text(2);
+                bestAt = at;
             }
         }
-        query.Reset();
-        if (row.MatchId > 0)
-            taken.insert(row.MatchId);
+        if (best < 0)
+            continue;
+        taken[bestAt] = true;
+        const TCandidate& match = candidates[bestAt];
+        row.MatchId = match.Tid;
+        row.MatchDate = QDate::fromJulianDay(match.Day);
+        notes.Bind(":tid", match.Tid);
+        if (notes.Step())
+            row.MatchNotes = notes.Text(0);
+        notes.Reset();
     }
     return true;
 }

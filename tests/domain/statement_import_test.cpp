@@ -625,3 +625,35 @@ TEST_F(StatementImport, StoreReportsProgressAndAStopStoresNothing) {
         }
     }
 }
+
+// Rows entered by hand match statement rows of the same amount within a few days: the nearest first,
+// of two as near the earlier, each stored row once; rows with a reference or of an import never.
+TEST_F(StatementImport, HandEnteredRowsMatchTheNearestRowOfTheSameAmountOnce) {
+    const QDate d(2024, 3, 10);
+    const int before2 = AddTransaction(d.addDays(-2), ttExpense, 0, 20, 0, QStringLiteral("two days before"));
+    const int after1 = AddTransaction(d.addDays(1), ttExpense, 0, 20, 0, QStringLiteral("a day after"));
+    const int after2 = AddTransaction(d.addDays(2), ttExpense, 0, 20, 0, QStringLiteral("two days after"));
+    AddTransaction(d.addDays(4), ttExpense, 0, 20, 0, QStringLiteral("too far"));
+    AddTransaction(d, ttExpense, 0, 21, 0, QStringLiteral("another amount"));
+    Exec(QStringLiteral("UPDATE transactions SET reference = 'bank' WHERE notes = 'another amount'"));
+    AddTransaction(d, ttExpense, 0, 30, 0, QStringLiteral("has a reference"));
+    Exec(QStringLiteral("UPDATE transactions SET reference = 'REF1' WHERE notes = 'has a reference'"));
+    account = context.CreateAccount(QStringLiteral("s.qif"));
+    TStatementImport import(*dm);
+    import.Prepare({Parsed(QStringLiteral("A"), QString(), -20, QString(), d),
+                    Parsed(QStringLiteral("B"), QString(), -20, QString(), d),
+                    Parsed(QStringLiteral("C"), QString(), -20, QString(), d),
+                    Parsed(QStringLiteral("D"), QString(), -20, QString(), d),
+                    Parsed(QStringLiteral("E"), QString(), -21, QString(), d),
+                    Parsed(QStringLiteral("F"), QString(), -30, QString(), d)});
+    std::vector<int> matches;
+    for (const TImportRow& row : import.Rows())
+        matches.push_back(row.MatchId);
+    EXPECT_EQ(matches, (std::vector<int>{after1, before2, after2, 0, 0, 0}));
+    EXPECT_EQ(import.Rows()[0].MatchNotes, QStringLiteral("a day after"));
+    EXPECT_EQ(import.Rows()[0].MatchDate, d.addDays(1));
+    EXPECT_EQ(import.Rows()[1].MatchDate, d.addDays(-2));
+    // Matched rows wait for the user; the others are ticked.
+    EXPECT_EQ(import.Rows()[0].Ticked, false);
+    EXPECT_EQ(import.Rows()[3].Ticked, true);
+}
