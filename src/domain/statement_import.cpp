@@ -9,6 +9,7 @@
 
 #include <algorithm>
 #include <cstdlib>
+#include <exception>
 #include <limits>
 #include <tuple>
 
@@ -346,7 +347,8 @@ bool TStatementImport::Classify(TStoredLines& lines, std::vector<TImportRow>& ro
     return true;
 }
 
-int TStatementImport::Store(const std::function<bool(qint64 done, qint64 total)>& progress) {
+int TStatementImport::Store(const std::function<bool(qint64 done, qint64 total)>& progress,
+                            const TCommitRunner& runCommit) {
     if (!FDm.CheckConnection())
         return 0;
     store::TransactionGuard guard(FDm.Connection());
@@ -410,7 +412,21 @@ int TStatementImport::Store(const std::function<bool(qint64 done, qint64 total)>
         }
         FBatch = batch;
         FLinked = linked;
-        guard.Commit();
+        if (runCommit) {
+            // The commit's error is carried back to this thread and raised here.
+            std::exception_ptr error;
+            runCommit([&guard, &error] {
+                try {
+                    guard.Commit();
+                } catch (...) {
+                    error = std::current_exception();
+                }
+            });
+            if (error)
+                std::rethrow_exception(error);
+        } else {
+            guard.Commit();
+        }
         if (stored > 0 || linked > 0)
             FDm.SetDirty(true);
         FCheckedAt.reset();

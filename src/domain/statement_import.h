@@ -81,7 +81,13 @@ public:
     // progress, when given, is called between rows with how many of how many are stored (and once
     // with total of total before the commit); returning false stops the store: everything is rolled
     // back, nothing is stored, and Store returns -1.
-    int Store(const std::function<bool(qint64 done, qint64 total)>& progress = {});
+    //
+    // runCommit, when given, runs the commit it is handed and returns once it is over (a window runs
+    // it on another thread, so that its own keeps answering while the engine writes the file; the
+    // connection is then used by that thread alone until it returns). An error of the commit is
+    // raised by Store, as without it.
+    using TCommitRunner = std::function<void(const std::function<void()>& commit)>;
+    int Store(const std::function<bool(qint64 done, qint64 total)>& progress = {}, const TCommitRunner& runCommit = {});
 
     const std::vector<TImportRow>& Rows() const { return FRows; }
     // The import window changes ticks, categories and notes of the rows it shows.

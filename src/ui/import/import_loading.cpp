@@ -194,3 +194,15 @@ bool TStoreProgress::operator()(qint64 done, qint64 total) {
     FLastEvents.restart();
     return !FCancelled;
 }
+
+void TStoreProgress::RunAside(const std::function<void()>& work) {
+    if (FWindow)
+        FWindow->btCancel->setEnabled(false);
+    std::unique_ptr<QThread> thread(QThread::create(work));
+    QEventLoop loop;
+    QObject::connect(thread.get(), &QThread::finished, &loop, &QEventLoop::quit);
+    thread->start();
+    if (!thread->isFinished())
+        loop.exec(QEventLoop::ExcludeUserInputEvents);
+    thread->wait();
+}

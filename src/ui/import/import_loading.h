@@ -118,6 +118,11 @@ public:
 
     bool operator()(qint64 done, qint64 total);
     bool Cancelled() const { return FCancelled; }
+    // Runs work (the store's commit) on a worker thread and waits for it in a local event loop, so
+    // the windows keep painting while the engine writes the file. Nothing on this thread touches the
+    // budget file meanwhile: every window but the progress window is closed to input, and Cancel is
+    // not offered any more (a commit under way is not taken back).
+    void RunAside(const std::function<void()>& work);
 
 private:
     QWidget* FParent;

@@ -554,7 +554,10 @@ bool TfmImportTransactions::btProceedClick() {
         // store is and offers Cancel, which rolls the whole store back.
         TBusy busy(*this);
         TStoreProgress progress(this);
-        ok = ui::RunCommand(nullptr, [&] { stored = FImport.Store(std::ref(progress)); });
+        ok = ui::RunCommand(nullptr, [&] {
+            stored = FImport.Store(std::ref(progress),
+                                   [&progress](const std::function<void()>& commit) { progress.RunAside(commit); });
+        });
     }
     if (!ok || stored < 0) {
         FModel->AllChanged();
