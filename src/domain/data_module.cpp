@@ -79,13 +79,19 @@ TBudgetFile* Tdm::GetBudgetFileToLoad() {
     const QFileInfo requested(FRequestedFile);
     if (!FRequestedFile.isEmpty() && requested.isFile()) {
         const QString path = requested.canonicalFilePath();
+        TBudgetFile* found = nullptr;
         for (const auto& entry : FBudgetFiles.Files())
-            if (QFileInfo(entry->FileName).canonicalFilePath() == path)
-                return entry.get();
-        TBudgetFile* added =
-            AppendBudgetFile(std::make_unique<TBudgetFile>(requested.absoluteFilePath(), GetNewBudgetAlias()));
-        SaveBudgetFiles();
-        return added;
+            if (!found && QFileInfo(entry->FileName).canonicalFilePath() == path)
+                found = entry.get();
+        if (!found) {
+            found = AppendBudgetFile(std::make_unique<TBudgetFile>(requested.absoluteFilePath(), GetNewBudgetAlias()));
+            SaveBudgetFiles();
+        }
+        // Without a default file yet, the next plain start opens this one again (rather than a new,
+        // empty file in the data folder).
+        if (defaultName.isEmpty())
+            SetDefaultBudgetFileName(found);
+        return found;
     }
 
     if (!defaultName.isEmpty() && QFileInfo::exists(defaultName)) {

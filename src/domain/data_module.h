@@ -137,7 +137,8 @@ public:
     TBudgetFile* GetBudgetFileToLoad();
     // A budget file named on the command line: DataModuleCreate opens it instead of the default file
     // (with its password prompt as any other), and adds it to the list as the manager's "Add" does.
-    // The default file stays as it was. A path that is no existing file is ignored.
+    // The default file stays as it was; where none is set yet, this file becomes it. A path that is
+    // no existing file is ignored.
     void RequestBudgetFile(const QString& fileName) { FRequestedFile = fileName; }
     // Whether fileName is named like a budget file (".qfdb", or ".mdb" of older versions).
     static bool IsBudgetFileName(const QString& fileName);

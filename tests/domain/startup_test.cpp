@@ -368,3 +368,20 @@ TEST(BudgetFileName, IsKnownByItsExtension) {
     for (const auto& c : cases)
         EXPECT_EQ(Tdm::IsBudgetFileName(QLatin1String(c.name)), c.budget) << c.name;
 }
+
+TEST_F(StoreTest, ARequestedBudgetFileBecomesTheDefaultWhereNoneIsSet) {
+    MakeBudget(Path(QStringLiteral("first.qfdb")), QString(), 2);
+    {
+        auto dm = MakeDm();
+        dm->RequestBudgetFile(Path(QStringLiteral("first.qfdb")));
+        ASSERT_TRUE(dm->DataModuleCreate());
+        EXPECT_EQ(dm->GetDBFileName(), Path(QStringLiteral("first.qfdb")));
+        dm->DataModuleDestroy();
+    }
+    // The next start without a file named opens it again, and no new file is made.
+    auto dm = MakeDm();
+    ASSERT_TRUE(dm->DataModuleCreate());
+    EXPECT_EQ(dm->GetDBFileName(), Path(QStringLiteral("first.qfdb")));
+    EXPECT_EQ(static_cast<int>(dm->BudgetFiles().size()), 1);
+    EXPECT_FALSE(QFileInfo::exists(DataFolder() + QStringLiteral("quillfen.qfdb")));
+}

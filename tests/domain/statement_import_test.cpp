@@ -657,3 +657,21 @@ TEST_F(StatementImport, HandEnteredRowsMatchTheNearestRowOfTheSameAmountOnce) {
     EXPECT_EQ(import.Rows()[0].Ticked, false);
     EXPECT_EQ(import.Rows()[3].Ticked, true);
 }
+
+// The window commits on another thread: the rows are stored as without it, and once.
+TEST_F(StatementImport, TheCommitCanRunOnAnotherThread) {
+    account = context.CreateAccount(QStringLiteral("s.qif"));
+    TStatementImport import(*dm);
+    import.Prepare({Parsed(QStringLiteral("A"), QString(), -1), Parsed(QStringLiteral("B"), QString(), -2)});
+    int runs = 0;
+    EXPECT_EQ(import.Store({},
+                           [&runs](const std::function<void()>& commit) {
+                               std::thread thread(commit);
+                               thread.join();
+                               ++runs;
+                           }),
+              2);
+    EXPECT_EQ(runs, 1);
+    EXPECT_FALSE(dm->Connection().InTransaction());
+    EXPECT_EQ(dm->GetOne(QStringLiteral("SELECT count(*) FROM transactions")).toInt(), 2);
+}
