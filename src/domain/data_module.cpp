@@ -105,9 +105,34 @@ void Tdm::InitData() {
     LoadCategories();
 }
 
+bool Tdm::IsBudgetFileName(const QString& fileName) {
+    const QString suffix = QFileInfo(fileName).suffix();
+    return suffix.compare(QLatin1String("qfdb"), Qt::CaseInsensitive) == 0 ||
+           suffix.compare(QLatin1String("mdb"), Qt::CaseInsensitive) == 0;
+}
+
 TBudgetFile* Tdm::GetBudgetFileToLoad() {
     const QString defaultName = GetDefaultBudgetFileName();
     LoadBudgetFiles();
+
+    // A file named on the command line: the entry that leads to the same file, else a new entry.
+    const QFileInfo requested(FRequestedFile);
+    if (!FRequestedFile.isEmpty() && requested.isFile()) {
+        const QString path = requested.canonicalFilePath();
+        TBudgetFile* found = nullptr;
+        for (const auto& entry : FBudgetFiles.Files())
+            if (!found && QFileInfo(entry->FileName).canonicalFilePath() == path)
+                found = entry.get();
+        if (!found) {
+            found = AppendBudgetFile(std::make_unique<TBudgetFile>(requested.absoluteFilePath(), GetNewBudgetAlias()));
+            SaveBudgetFiles();
+        }
+        // Without a default file yet, the next plain start opens this one again (rather than a new,
+        // empty file in the data folder).
+        if (defaultName.isEmpty())
+            SetDefaultBudgetFileName(found);
+        return found;
+    }
 
     if (!defaultName.isEmpty() && QFileInfo::exists(defaultName)) {
         TBudgetFile* entry = GetBudgetFileByFileName(defaultName);

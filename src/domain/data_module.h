@@ -132,7 +132,16 @@ public:
     bool DataModuleCreate();
     void DataModuleDestroy();
     void InitData();
+    // The budget file to open: a file asked for by RequestBudgetFile (taken into the list when it is
+    // not there), else the default file, else the budget-file manager or a new file.
     TBudgetFile* GetBudgetFileToLoad();
+    // A budget file named on the command line: DataModuleCreate opens it instead of the default file
+    // (with its password prompt as any other), and adds it to the list as the manager's "Add" does.
+    // The default file stays as it was; where none is set yet, this file becomes it. A path that is
+    // no existing file is ignored.
+    void RequestBudgetFile(const QString& fileName) { FRequestedFile = fileName; }
+    // Whether fileName is named like a budget file (".qfdb", or ".mdb" of older versions).
+    static bool IsBudgetFileName(const QString& fileName);
     void SaveCurrentTransactionId();
     void RestoreLastTransactionId(const std::function<void(QDate)>& callback);
     // The period table's cursor, set by whoever owns tmTransactions (not owned here).
@@ -151,6 +160,11 @@ public:
     bool ChangeDatabaseTo(TBudgetFile* B);
     bool SetDBPassword(const QString& newpass);
     QString GetDBFileName() const;
+    // Opens a read-only connection of its own to the open budget file with its password, for work
+    // on another thread (one connection serves one thread at a time). The function is made here and
+    // may be called on any thread; it throws store::DbError as store::Database::Open does. Empty
+    // when no file is open.
+    std::function<std::unique_ptr<store::Database>()> ReadConnectionOpener() const;
 
     // Budget-file list ([DBFiles], [BudgetFile\i]) and the default file ("DB").
     bool LoadBudgetFiles();
@@ -470,6 +484,7 @@ private:
     TTextSection FTextSection{QStringLiteral("TDM")}; // over FTexts, registered with the translator
     QChar FCsvListSeparator;
     TBudgetFileList FBudgetFiles;
+    QString FRequestedFile; // RequestBudgetFile
     TCategoryStore FCats;
     TPeriodView FPeriod;
     TScheduleBook FSchedules;
@@ -506,6 +521,9 @@ private:
 class TStoredLines {
 public:
     explicit TStoredLines(Tdm& dm);
+    // Looks lines up through db, a connection of its own to the data module's budget file (a read
+    // connection of a worker thread); the data module itself is not touched.
+    explicit TStoredLines(store::Database& db);
     ~TStoredLines();
     TStoredLines(const TStoredLines&) = delete;
     TStoredLines& operator=(const TStoredLines&) = delete;
@@ -542,7 +560,12 @@ private:
         std::unordered_map<qint64, std::array<quint64, kWords>> FPages;
     };
 
-    Tdm& FDm;
+    // The connection of the look-ups: FDb when given, else the data module's (none while it has
+    // no file open).
+    store::Database* Connection() const;
+
+    Tdm* FDm = nullptr;
+    store::Database* FDb = nullptr;
     std::unique_ptr<store::Statement> FByKey;
     std::unique_ptr<store::Statement> FByLegacy;
     qint64 FLast = 0;

@@ -173,3 +173,14 @@ bool Tdm::SetDBPassword(const QString& newpass) {
 QString Tdm::GetDBFileName() const {
     return FBudgetFiles.Current() ? FBudgetFiles.Current()->FileName : QString();
 }
+
+std::function<std::unique_ptr<store::Database>()> Tdm::ReadConnectionOpener() const {
+    if (!CheckConnection())
+        return {};
+    // The path the open connection has, not the list entry's: they are the same file.
+    return [fileName = dbConnection->FileName(), key = password] {
+        auto db = std::make_unique<store::Database>();
+        db->Open(fileName, key, true);
+        return db;
+    };
+}

@@ -52,7 +52,16 @@ bool TStoredLines::TKeySet::Contains(qint64 key) const {
     return it != FPages.end() && (it->second[static_cast<size_t>(bit / 64)] & (quint64(1) << (bit % 64)));
 }
 
-TStoredLines::TStoredLines(Tdm& dm) : FDm(dm) {
+TStoredLines::TStoredLines(Tdm& dm) : FDm(&dm) {
+}
+
+TStoredLines::TStoredLines(store::Database& db) : FDb(&db) {
+}
+
+store::Database* TStoredLines::Connection() const {
+    if (FDb)
+        return FDb->IsOpen() ? FDb : nullptr;
+    return FDm && FDm->CheckConnection() ? &FDm->Connection() : nullptr;
 }
 
 TStoredLines::~TStoredLines() = default;
@@ -61,9 +70,10 @@ void TStoredLines::Begin() {
     Forget();
     End();
     FLegacy = false;
-    if (!FDm.CheckConnection())
+    store::Database* connection = Connection();
+    if (!connection)
         return;
-    store::Database& db = FDm.Connection();
+    store::Database& db = *connection;
     {
         store::Statement last = db.Prepare(QStringLiteral("SELECT max(tid) FROM transactions"));
         if (!last.Step() || last.IsNull(0))

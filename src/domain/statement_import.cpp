@@ -7,8 +7,11 @@
 
 #include <QCryptographicHash>
 
+#include <algorithm>
 #include <cstdlib>
-#include <unordered_set>
+#include <exception>
+#include <limits>
+#include <tuple>
 
 namespace {
 
@@ -31,11 +34,11 @@ QString ShownAmount(const TParsedTransaction& PT) {
     return QString::number(amount, 'g', 17);
 }
 
-// A read transaction of its own, unless the caller holds one: every look-up then sees the same file
-// and takes no lock of its own.
+// A read transaction of its own on db, unless the caller holds one: every look-up then sees the same
+// file and takes no lock of its own.
 class TReadTransaction {
 public:
-    explicit TReadTransaction(Tdm& dm) : FDb(dm.CheckConnection() ? &dm.Connection() : nullptr) {
+    explicit TReadTransaction(store::Database* db) : FDb(db && db->IsOpen() ? db : nullptr) {
         FOwn = FDb && !FDb->InTransaction();
         if (FOwn)
             FDb->Execute(QStringLiteral("BEGIN"));
@@ -60,6 +63,9 @@ private:
     store::Database* FDb;
     bool FOwn = false;
 };
+
+// How many rows pass between two questions to keepGoing or progress.
+constexpr qint64 kAskEvery = 256;
 
 } // namespace
 
@@ -153,69 +159,157 @@ TImportStatus TStatementImport::Classify(TStoredLines& lines, const TTransaction
 
 void TStatementImport::Prepare(const std::vector<TParsedTransactionPtr>& parsed) {
     FRows.clear();
-    FRows.reserve(parsed.size());
+    FCheckedAt.reset();
+    FBeginAt.reset();
     FDm.LoadCategoryImportPatterns();
+    store::Database* db = FDm.CheckConnection() ? &FDm.Connection() : nullptr;
+    TReadTransaction read(db);
+    // Read inside the look-ups' transaction: a commit that lands later shows as a change at Store.
+    std::optional<store::ChangeCounters> at;
+    if (db)
+        at = db->Changes();
+    std::optional<std::vector<TImportRow>> rows = MakeRows(FDm, db, parsed);
+    read.End();
+    FRows = std::move(*rows);
+    FCheckedAt = at;
+}
+
+void TStatementImport::BeginPrepare() {
+    FRows.clear();
+    FCheckedAt.reset();
+    FBeginAt.reset();
+    FDm.LoadCategoryImportPatterns();
+    // Noted before any look-up begins: whatever is committed from now on shows as a change at Store.
+    if (FDm.CheckConnection())
+        FBeginAt = FDm.Connection().Changes();
+}
+
+void TStatementImport::AdoptRows(std::vector<TImportRow> rows) {
+    FRows = std::move(rows);
+    FCheckedAt = FBeginAt;
+    FBeginAt.reset();
+}
+
+std::optional<std::vector<TImportRow>> TStatementImport::MakeRows(const Tdm& dm, store::Database* db,
+                                                                  const std::vector<TParsedTransactionPtr>& parsed,
+                                                                  const std::function<bool(qint64)>& keepGoing) {
+    std::vector<TImportRow> rows;
+    rows.reserve(parsed.size());
+    QString kindFile;
+    TStatementKind kind = skUnknown;
     for (const TParsedTransactionPtr& PT : parsed) {
+        if (keepGoing && rows.size() % kAskEvery == 0 && !keepGoing(0))
+            return std::nullopt;
+        if (kindFile.isNull() || PT->FileName() != kindFile) {
+            kindFile = PT->FileName().isNull() ? QStringLiteral("") : PT->FileName();
+            kind = StatementKindForFile(PT->FileName());
+        }
         TImportRow row;
-        row.Transaction = Wrap(FDm, PT);
+        row.Transaction = Wrap(dm, PT, kind);
         if (!AmountsInRange(*PT)) {
             row.Status = TImportStatus::Refused;
             row.Message = money::OutOfRangeMessage(ShownAmount(*PT));
         }
-        FRows.push_back(std::move(row));
+        rows.push_back(std::move(row));
     }
-    FCheckedAt.reset();
-    TReadTransaction read(FDm);
-    // Read inside the look-ups' transaction: a commit that lands later shows as a change at Store.
-    if (FDm.CheckConnection())
-        FCheckedAt = FDm.Connection().Changes();
-    Classify();
-    FLines.End();
-    FindMatches();
+    store::Database none; // never opened: nothing is found
+    TReadTransaction read(db);
+    TStoredLines lines(db ? *db : none);
+    lines.Begin();
+    if (!Classify(lines, rows, keepGoing))
+        return std::nullopt;
+    lines.End();
+    if (!FindMatches(db, rows, keepGoing))
+        return std::nullopt;
     read.End();
-    for (TImportRow& row : FRows)
+    for (TImportRow& row : rows)
         row.Ticked = row.Status == TImportStatus::New && row.MatchId == 0;
+    return rows;
 }
 
-void TStatementImport::FindMatches() {
-    for (TImportRow& row : FRows) {
+bool TStatementImport::FindMatches(store::Database* db, std::vector<TImportRow>& rows,
+                                   const std::function<bool(qint64)>& keepGoing) {
+    QDate first, last;
+    for (TImportRow& row : rows) {
         row.MatchId = 0;
         row.MatchDate = QDate();
         row.MatchNotes.clear();
         row.Link = false;
+        if (row.Status == TImportStatus::New && row.Transaction && row.Transaction->Date.isValid()) {
+            const QDate date = row.Transaction->Date;
+            first = first.isValid() ? std::min(first, date) : date;
+            last = last.isValid() ? std::max(last, date) : date;
+        }
     }
-    if (!FDm.CheckConnection() || FRows.empty())
-        return;
-    // Rows of no import (batchid NULL) without a reference: entered by hand or from a schedule.
-    store::Statement query = FDm.Connection().Prepare(QStringLiteral(
-        "SELECT tid, tdate, notes FROM transactions WHERE batchid IS NULL AND (reference IS NULL OR "
-        "reference = '') AND tdate >= :from AND tdate < :until AND inflow - outflow = :net ORDER BY tdate, tid"));
-    std::unordered_set<qint32> taken;
-    for (TImportRow& row : FRows) {
+    if (!db || !db->IsOpen() || !first.isValid())
+        return true;
+    // The candidates, read once: rows of no import (batchid NULL) without a reference, entered by
+    // hand or from a schedule, within reach of the statement's dates. Looked up through the reference
+    // index (the unary + keeps the engine off the date and batch indexes, which would walk every
+    // imported row of those days), so the cost follows the rows entered by hand, not the statement.
+    struct TCandidate {
+        qint64 Net;
+        qint64 Day;
+        qint32 Tid;
+        bool operator<(const TCandidate& o) const { return std::tie(Net, Day, Tid) < std::tie(o.Net, o.Day, o.Tid); }
+    };
+    std::vector<TCandidate> candidates;
+    {
+        store::Statement query = db->Prepare(QStringLiteral(
+            "SELECT tid, tdate, inflow - outflow FROM transactions WHERE +batchid IS NULL AND (reference IS NULL OR "
+            "reference = '') AND +tdate >= :from AND +tdate < :until"));
+        query.Bind(":from", display::IsoDate(first.addDays(-kMatchDays)))
+            .Bind(":until", display::IsoDate(last.addDays(kMatchDays + 1)));
+        while (query.Step()) {
+            const QDate stored = query.Date(1);
+            if (stored.isValid())
+                candidates.push_back({query.Int64(2), stored.toJulianDay(), query.Int(0)});
+            if (keepGoing && candidates.size() % kAskEvery == 0 && !keepGoing(static_cast<qint64>(rows.size())))
+                return false;
+        }
+    }
+    if (candidates.empty())
+        return true;
+    // By amount, then in the order the rows are offered: date, then key.
+    std::sort(candidates.begin(), candidates.end());
+    std::vector<bool> taken(candidates.size(), false);
+    store::Statement notes = db->Prepare(QStringLiteral("SELECT notes FROM transactions WHERE tid = :tid"));
+    qint64 done = 0;
+    for (TImportRow& row : rows) {
+        if (keepGoing && done++ % kAskEvery == 0 && !keepGoing(static_cast<qint64>(rows.size())))
+            return false;
         if (row.Status != TImportStatus::New || !row.Transaction || !row.Transaction->Date.isValid())
             continue;
-        const QDate date = row.Transaction->Date;
-        query.Bind(":from", display::IsoDate(date.addDays(-kMatchDays)))
-            .Bind(":until", display::IsoDate(date.addDays(kMatchDays + 1)))
-            .Bind(":net", Tdm::NetAmountUnits(*row.Transaction));
+        const qint64 net = Tdm::NetAmountUnits(*row.Transaction);
+        const qint64 day = row.Transaction->Date.toJulianDay();
+        // The nearest in date of the untaken candidates with the same amount; of two as near, the
+        // earlier (then the lower key).
+        auto it = std::lower_bound(candidates.begin(), candidates.end(),
+                                   TCandidate{net, day - kMatchDays, std::numeric_limits<qint32>::min()});
         qint64 best = -1;
-        while (query.Step()) {
-            const qint32 tid = query.Int(0);
-            const QDate stored = query.Date(1);
-            if (taken.count(tid) || !stored.isValid())
+        size_t bestAt = 0;
+        for (; it != candidates.end() && it->Net == net && it->Day <= day + kMatchDays; ++it) {
+            const size_t at = static_cast<size_t>(it - candidates.begin());
+            if (taken[at])
                 continue;
-            const qint64 distance = std::abs(stored.daysTo(date));
+            const qint64 distance = std::abs(it->Day - day);
             if (best < 0 || distance < best) {
                 best = distance;
-                row.MatchId = tid;
-                row.MatchDate = stored;
-                row.MatchNotes = query.Text(2);
+                bestAt = at;
             }
         }
-        query.Reset();
-        if (row.MatchId > 0)
-            taken.insert(row.MatchId);
+        if (best < 0)
+            continue;
+        taken[bestAt] = true;
+        const TCandidate& match = candidates[bestAt];
+        row.MatchId = match.Tid;
+        row.MatchDate = QDate::fromJulianDay(match.Day);
+        notes.Bind(":tid", match.Tid);
+        if (notes.Step())
+            row.MatchNotes = notes.Text(0);
+        notes.Reset();
     }
+    return true;
 }
 
 int TStatementImport::LinkMatches() {
@@ -240,17 +334,25 @@ bool TStatementImport::Storable(const TImportRow& row) {
     return row.Status != TImportStatus::Refused && row.Transaction && row.Transaction->Date.isValid();
 }
 
-void TStatementImport::Classify() {
-    FLines.Begin();
-    for (TImportRow& row : FRows)
+bool TStatementImport::Classify(TStoredLines& lines, std::vector<TImportRow>& rows,
+                                const std::function<bool(qint64)>& keepGoing) {
+    qint64 done = 0;
+    for (TImportRow& row : rows) {
+        if (keepGoing && done % kAskEvery == 0 && !keepGoing(done))
+            return false;
         if (row.Status != TImportStatus::Refused)
-            row.Status = Classify(FLines, *row.Transaction);
+            row.Status = Classify(lines, *row.Transaction);
+        ++done;
+    }
+    return true;
 }
 
-int TStatementImport::Store() {
+int TStatementImport::Store(const std::function<bool(qint64 done, qint64 total)>& progress,
+                            const TCommitRunner& runCommit) {
     if (!FDm.CheckConnection())
         return 0;
     store::TransactionGuard guard(FDm.Connection());
+    const qint64 ticked = std::count_if(FRows.begin(), FRows.end(), [](const TImportRow& row) { return row.Ticked; });
     // Under the write lock nobody else can store now. Unless the file is exactly as it was when the
     // rows were classified (no commit of this connection or any other since), they are classified
     // again, so a second import of the same file that finished meanwhile is seen.
@@ -259,8 +361,15 @@ int TStatementImport::Store() {
         before.reserve(FRows.size());
         for (const TImportRow& row : FRows)
             before.push_back(row.Status);
-        Classify();
+        FLines.Begin();
+        const bool classified = Classify(
+            FLines, FRows, progress ? [&](qint64) { return progress(0, ticked); } : std::function<bool(qint64)>());
         FLines.End();
+        if (!classified) {
+            for (size_t i = 0; i < FRows.size(); ++i)
+                FRows[i].Status = before[i];
+            return -1; // nothing was written yet; the guard ends the transaction
+        }
         // A line that was new when the user saw it and has been stored since is not stored twice.
         for (size_t i = 0; i < FRows.size(); ++i)
             if (before[i] == TImportStatus::New && FRows[i].Status == TImportStatus::Duplicate)
@@ -270,24 +379,60 @@ int TStatementImport::Store() {
     for (TImportRow& row : FRows)
         if (row.Ticked && Storable(row) && !(row.Link && row.MatchId > 0))
             list.push_back(row.Transaction.get());
+    const qint64 total = static_cast<qint64>(list.size());
+    const auto rollBack = [&list] {
+        for (TTransaction* t : list)
+            t->Id = 0; // rolled back
+    };
     try {
         // The rows go in as one batch, so that the import can be undone as a whole.
         const qint64 batch = list.empty() ? 0
                                           : FDm.BeginImportBatch(list.front()->ParsedTransaction
                                                                      ? list.front()->ParsedTransaction->FileName()
                                                                      : QString());
-        const int stored = list.empty() ? 0 : FDm.AddTransactionsToDB(list, batch);
+        int stored = 0;
+        if (!list.empty()) {
+            // Every amount is checked before the first row is written.
+            for (const TTransaction* t : list)
+                Tdm::CheckAmountRange(*t);
+            TTransactionWriter writer(FDm, batch);
+            for (TTransaction* t : list) {
+                if (progress && stored % kAskEvery == 0 && !progress(stored, total)) {
+                    rollBack();
+                    return -1; // the guard rolls everything back
+                }
+                writer.Add(*t);
+                ++stored;
+            }
+        }
         const int linked = LinkMatches();
+        if (progress && !progress(total, total)) {
+            rollBack();
+            return -1;
+        }
         FBatch = batch;
         FLinked = linked;
-        if (linked > 0)
+        if (runCommit) {
+            // The commit's error is carried back to this thread and raised here.
+            std::exception_ptr error;
+            runCommit([&guard, &error] {
+                try {
+                    guard.Commit();
+                } catch (...) {
+                    error = std::current_exception();
+                }
+            });
+            if (error)
+                std::rethrow_exception(error);
+        } else {
+            guard.Commit();
+        }
+        if (stored > 0 || linked > 0)
             FDm.SetDirty(true);
-        guard.Commit();
         FCheckedAt.reset();
         return stored;
     } catch (...) {
-        for (TTransaction* t : list)
-            t->Id = 0; // rolled back
+        rollBack();
         throw;
     }
 }

@@ -6,6 +6,7 @@
 #include "import/statement_reader.h"
 #include "store/database.h"
 
+#include <functional>
 #include <memory>
 #include <optional>
 #include <vector>
@@ -56,12 +57,37 @@ public:
     // Replaces the rows with the given transactions, in file order. Reloads the learned patterns
     // and asks the budget file which lines it holds already.
     void Prepare(const std::vector<TParsedTransactionPtr>& parsed);
+
+    // Prepare in three steps, for a window that keeps its own thread free while a large statement
+    // is looked up: BeginPrepare on the data module's thread empties the rows, reloads the learned
+    // patterns and notes how far the budget file is; MakeRows builds the rows on any thread, with a
+    // read connection of its own to the same file, while the data module's thread leaves categories
+    // and patterns alone; AdoptRows takes them on the data module's thread. A commit that lands
+    // between BeginPrepare and Store makes Store classify again, as after Prepare.
+    void BeginPrepare();
+    // The rows of parsed, as Prepare makes them, looked up through db (nullptr: a budget file holds
+    // nothing, every row is New). keepGoing is asked between rows with the number done; when it
+    // returns false MakeRows stops and returns std::nullopt. Engine errors reach the caller.
+    static std::optional<std::vector<TImportRow>> MakeRows(const Tdm& dm, store::Database* db,
+                                                           const std::vector<TParsedTransactionPtr>& parsed,
+                                                           const std::function<bool(qint64)>& keepGoing = {});
+    void AdoptRows(std::vector<TImportRow> rows);
     // Stores every ticked row (see TImportRow::Ticked). The duplicate check is made again inside the same write
     // transaction (BEGIN IMMEDIATE) as the inserts, so two imports of one file at the same time store it once; the
     // statuses are updated to what was stored: a ticked row that was New when classified and that another import has
     // stored since is left out and unticked. One commit; on failure nothing is stored and the error propagates. Returns
     // how many were stored.
-    int Store();
+    //
+    // progress, when given, is called between rows with how many of how many are stored (and once
+    // with total of total before the commit); returning false stops the store: everything is rolled
+    // back, nothing is stored, and Store returns -1.
+    //
+    // runCommit, when given, runs the commit it is handed and returns once it is over (a window runs
+    // it on another thread, so that its own keeps answering while the engine writes the file; the
+    // connection is then used by that thread alone until it returns). An error of the commit is
+    // raised by Store, as without it.
+    using TCommitRunner = std::function<void(const std::function<void()>& commit)>;
+    int Store(const std::function<bool(qint64 done, qint64 total)>& progress = {}, const TCommitRunner& runCommit = {});
 
     const std::vector<TImportRow>& Rows() const { return FRows; }
     // The import window changes ticks, categories and notes of the rows it shows.
@@ -92,11 +118,14 @@ public:
     static TImportStatus Classify(TStoredLines& lines, const TTransaction& T, QString* message = nullptr);
 
 private:
-    // Sets New, Duplicate and Skipped from what the budget file holds now (Refused rows stay so).
-    void Classify();
-    // Finds the match of every New row (see TImportRow::MatchId); each stored transaction matches
-    // one row at most, the nearest in date first.
-    void FindMatches();
+    // Sets New, Duplicate and Skipped from what lines find (Refused rows stay so); keepGoing as in
+    // MakeRows. False when it was stopped.
+    static bool Classify(TStoredLines& lines, std::vector<TImportRow>& rows,
+                         const std::function<bool(qint64)>& keepGoing = {});
+    // Finds the match of every New row (see TImportRow::MatchId) through db; each stored transaction
+    // matches one row at most, the nearest in date first. False when keepGoing stopped it.
+    static bool FindMatches(store::Database* db, std::vector<TImportRow>& rows,
+                            const std::function<bool(qint64)>& keepGoing = {});
     // Gives the matched transactions of the rows to link their key and date; how many it changed.
     int LinkMatches();
 
@@ -104,6 +133,7 @@ private:
     std::vector<TImportRow> FRows;
     TStoredLines FLines;
     std::optional<store::ChangeCounters> FCheckedAt; // the file's counters when the rows were classified
+    std::optional<store::ChangeCounters> FBeginAt;   // the counters BeginPrepare noted, for AdoptRows
     qint64 FBatch = 0;
     int FLinked = 0;
 };

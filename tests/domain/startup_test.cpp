@@ -333,3 +333,96 @@ TEST_F(StoreTest, SavedLanguageIsSetAtStartAndTheDataModuleIsTranslated) {
     }
     Translator().SetLanguage(before);
 }
+
+// A budget file named on the command line is the one opened, not the default: an entry that leads to
+// the same file is used (by whatever path it was listed), else the file is added to the list under a
+// new alias as the manager's "Add" does. The default file stays the default.
+struct RequestedCase {
+    const char* title;
+    bool listed;         // the requested file is in the list already
+    bool listedViaLink;  // ... under another path (a symbolic link to it)
+    const char* request; // file name in the test folder; "" = none
+    // expected
+    const char* opened; // file name opened
+    int listSize;
+};
+
+void PrintTo(const RequestedCase& c, std::ostream* os) {
+    *os << c.title;
+}
+
+class RequestedBudgetFile : public StoreTest, public ::testing::WithParamInterface<RequestedCase> {};
+
+TEST_P(RequestedBudgetFile, IsOpenedInsteadOfTheDefault) {
+    const RequestedCase& c = GetParam();
+    MakeBudget(Path(QStringLiteral("dflt.qfdb")), QString(), 1);
+    MakeBudget(Path(QStringLiteral("other.qfdb")), QString(), 3);
+    ASSERT_TRUE(QFile::link(Path(QStringLiteral("other.qfdb")), Path(QStringLiteral("link.qfdb"))));
+    {
+        TSettingsStore ini(this->ini);
+        ini.WriteString(QStringLiteral("DB"), Path(QStringLiteral("dflt.qfdb")));
+        int count = 0;
+        ini.WriteString(QStringLiteral("BudgetFile\\0\\FileName"), Path(QStringLiteral("dflt.qfdb")));
+        ini.WriteString(QStringLiteral("BudgetFile\\0\\Alias"), QStringLiteral("Home"));
+        ++count;
+        if (c.listed) {
+            ini.WriteString(QStringLiteral("BudgetFile\\1\\FileName"),
+                            Path(QLatin1String(c.listedViaLink ? "link.qfdb" : "other.qfdb")));
+            ini.WriteString(QStringLiteral("BudgetFile\\1\\Alias"), QStringLiteral("Club"));
+            ++count;
+        }
+        ini.WriteInteger(QStringLiteral("DBFiles\\Count"), count);
+    }
+    auto dm = MakeDm();
+    if (*c.request)
+        dm->RequestBudgetFile(Path(QLatin1String(c.request)));
+    ASSERT_TRUE(dm->DataModuleCreate());
+    ASSERT_TRUE(dm->CheckConnection());
+    EXPECT_EQ(QFileInfo(dm->GetDBFileName()).canonicalFilePath(),
+              QFileInfo(Path(QLatin1String(c.opened))).canonicalFilePath());
+    EXPECT_EQ(static_cast<int>(dm->BudgetFiles().size()), c.listSize);
+    EXPECT_EQ(host.managerShown, 0);
+    TSettingsStore ini(this->ini);
+    EXPECT_EQ(ini.ReadInteger(QStringLiteral("DBFiles\\Count")), c.listSize);
+    EXPECT_EQ(ini.ReadString(QStringLiteral("DB")), Path(QStringLiteral("dflt.qfdb")));
+    if (c.listed)
+        EXPECT_EQ(dm->CurrentBudgetFile()->Alias, QStringLiteral("Club"));
+    else if (QLatin1String(c.opened) == QLatin1String("other.qfdb"))
+        EXPECT_EQ(dm->CurrentBudgetFile()->Alias, QStringLiteral("My Finances"));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, RequestedBudgetFile,
+    ::testing::Values(RequestedCase{"unlisted_is_added", false, false, "other.qfdb", "other.qfdb", 2},
+                      RequestedCase{"listed_is_used", true, false, "other.qfdb", "other.qfdb", 2},
+                      RequestedCase{"listed_by_another_path_is_used", true, true, "other.qfdb", "other.qfdb", 2},
+                      RequestedCase{"missing_file_opens_the_default", false, false, "gone.qfdb", "dflt.qfdb", 1},
+                      RequestedCase{"none_opens_the_default", false, false, "", "dflt.qfdb", 1}),
+    [](const ::testing::TestParamInfo<RequestedCase>& info) { return std::string(info.param.title); });
+
+TEST(BudgetFileName, IsKnownByItsExtension) {
+    const struct {
+        const char* name;
+        bool budget;
+    } cases[] = {{"a.qfdb", true}, {"b.QFDB", true}, {"old.mdb", true},
+                 {"s.ofx", false}, {"qfdb", false},  {"x.qfdb.csv", false}};
+    for (const auto& c : cases)
+        EXPECT_EQ(Tdm::IsBudgetFileName(QLatin1String(c.name)), c.budget) << c.name;
+}
+
+TEST_F(StoreTest, ARequestedBudgetFileBecomesTheDefaultWhereNoneIsSet) {
+    MakeBudget(Path(QStringLiteral("first.qfdb")), QString(), 2);
+    {
+        auto dm = MakeDm();
+        dm->RequestBudgetFile(Path(QStringLiteral("first.qfdb")));
+        ASSERT_TRUE(dm->DataModuleCreate());
+        EXPECT_EQ(dm->GetDBFileName(), Path(QStringLiteral("first.qfdb")));
+        dm->DataModuleDestroy();
+    }
+    // The next start without a file named opens it again, and no new file is made.
+    auto dm = MakeDm();
+    ASSERT_TRUE(dm->DataModuleCreate());
+    EXPECT_EQ(dm->GetDBFileName(), Path(QStringLiteral("first.qfdb")));
+    EXPECT_EQ(static_cast<int>(dm->BudgetFiles().size()), 1);
+    EXPECT_FALSE(QFileInfo::exists(DataFolder() + QStringLiteral("quillfen.qfdb")));
+}

@@ -10,6 +10,8 @@
 #include <algorithm>
 #include <cmath>
 #include <limits>
+#include <optional>
+#include <thread>
 
 namespace {
 
@@ -468,4 +470,208 @@ TEST_F(StatementImport, KeysStayThoseOfEarlierImports) {
     account = context.CreateAccount(QStringLiteral("s.ofx"));
     EXPECT_EQ(TStatementImport::ImportKey(*Parsed(QStringLiteral("x"), QString(), -1, QStringLiteral(" FIT-9 "))),
               QStringLiteral("FIT-9"));
+}
+
+// The window's way of preparing: the rows made on a worker thread through a read connection of its
+// own are the rows Prepare makes on the data module's connection.
+TEST_F(StatementImport, RowsMadeOnAWorkerWithItsOwnConnectionAreThoseOfPrepare) {
+    // Stored before: one line of the statement (a duplicate) and a transaction entered by hand that
+    // the rent matches.
+    {
+        TStatementImport first(*dm);
+        account = context.CreateAccount(QStringLiteral("s.qif"));
+        first.Prepare({Parsed(QStringLiteral("Corner shop"), QString(), -12.5)});
+        ASSERT_EQ(first.Store(), 1);
+    }
+    const int rent = AddTransaction(QDate(2024, 3, 2), ttExpense, 0, 900, 0, QStringLiteral("rent by hand"));
+    const auto lines = [&] {
+        account = context.CreateAccount(QStringLiteral("s.qif"));
+        return std::vector<TParsedTransactionPtr>{Parsed(QStringLiteral("Corner shop"), QString(), -12.5),
+                                                  Parsed(QStringLiteral("ACME"), QString(), 2000),
+                                                  Parsed(QStringLiteral("Rent"), QString(), -900),
+                                                  Parsed(QStringLiteral("Nobody"), QStringLiteral("Food"), -3),
+                                                  Parsed(QStringLiteral("Too much"), QString(), -1e18)};
+    };
+    TStatementImport prepared(*dm);
+    prepared.Prepare(lines());
+
+    TStatementImport worker(*dm);
+    worker.BeginPrepare();
+    const auto open = dm->ReadConnectionOpener();
+    ASSERT_TRUE(open);
+    const std::vector<TParsedTransactionPtr> parsed = lines();
+    std::optional<std::vector<TImportRow>> rows;
+    std::thread thread([&] {
+        std::unique_ptr<store::Database> db = open();
+        rows = TStatementImport::MakeRows(*dm, db.get(), parsed);
+    });
+    thread.join();
+    ASSERT_TRUE(rows);
+    worker.AdoptRows(std::move(*rows));
+
+    ASSERT_EQ(worker.Rows().size(), prepared.Rows().size());
+    for (size_t i = 0; i < worker.Rows().size(); ++i) {
+        const TImportRow& a = worker.Rows()[i];
+        const TImportRow& b = prepared.Rows()[i];
+        EXPECT_EQ(a.Status, b.Status) << i;
+        EXPECT_EQ(a.Ticked, b.Ticked) << i;
+        EXPECT_EQ(a.MatchId, b.MatchId) << i;
+        EXPECT_EQ(a.Transaction->Category, b.Transaction->Category) << i;
+        EXPECT_EQ(a.Transaction->Reference, b.Transaction->Reference) << i;
+        EXPECT_EQ(a.Transaction->Notes, b.Transaction->Notes) << i;
+    }
+    EXPECT_EQ(Statuses(worker),
+              (std::vector<TImportStatus>{TImportStatus::Duplicate, TImportStatus::New, TImportStatus::New,
+                                          TImportStatus::New, TImportStatus::Refused}));
+    EXPECT_EQ(worker.Rows()[2].MatchId, rent);
+    EXPECT_EQ(worker.Rows()[1].Transaction->Category, salary);
+    EXPECT_EQ(worker.Rows()[3].Transaction->Category, food);
+    EXPECT_EQ(worker.Store(), 2); // ACME and the row named Food; the rent waits for its link
+    EXPECT_EQ(dm->GetOne(QStringLiteral("SELECT count(*) FROM transactions")).toInt(), 4);
+}
+
+TEST_F(StatementImport, MakeRowsStopsWhenAskedAndALookUpConnectionNeverWrites) {
+    account = context.CreateAccount(QStringLiteral("s.qif"));
+    std::vector<TParsedTransactionPtr> parsed;
+    for (int i = 0; i < 1000; ++i)
+        parsed.push_back(Parsed(QStringLiteral("Shop %1").arg(i), QString(), -1));
+    std::unique_ptr<store::Database> db = dm->ReadConnectionOpener()();
+    qint64 asked = 0;
+    EXPECT_FALSE(TStatementImport::MakeRows(*dm, db.get(), parsed, [&asked](qint64) { return ++asked < 3; }));
+    EXPECT_EQ(asked, 3);
+    // Without a budget file every row is new.
+    const auto rows = TStatementImport::MakeRows(*dm, nullptr, parsed);
+    ASSERT_TRUE(rows);
+    EXPECT_TRUE(std::all_of(rows->begin(), rows->end(),
+                            [](const TImportRow& row) { return row.Status == TImportStatus::New && row.Ticked; }));
+    EXPECT_THROW(db->Execute(QStringLiteral("DELETE FROM transactions")), store::DbError);
+}
+
+// A commit that lands while the worker looks the rows up (after BeginPrepare) is seen at Store: the
+// rows are classified again under the write lock and a line stored meanwhile is not stored twice.
+TEST_F(StatementImport, AnImportStoredWhileTheRowsWereMadeIsSeenAtStore) {
+    const auto lines = [&] {
+        account = context.CreateAccount(QStringLiteral("s.qif"));
+        return std::vector<TParsedTransactionPtr>{Parsed(QStringLiteral("Parking"), QString(), -2),
+                                                  Parsed(QStringLiteral("Rent"), QString(), -900)};
+    };
+    TStatementImport mine(*dm);
+    mine.BeginPrepare();
+    std::unique_ptr<store::Database> db = dm->ReadConnectionOpener()();
+    auto rows = TStatementImport::MakeRows(*dm, db.get(), lines());
+    db.reset();
+    ASSERT_TRUE(rows);
+    // Another program stores the same statement before this one adopts its rows.
+    Tdm other(nullptr, dir.filePath(QStringLiteral("other.ini")));
+    other.SetCurrentBudgetFile(other.AppendBudgetFile(std::make_unique<TBudgetFile>(fileName, QStringLiteral("o"))));
+    other.LoadDatabase();
+    ASSERT_TRUE(other.CheckConnection());
+    other.LoadCategories();
+    TStatementImport theirs(other);
+    theirs.Prepare(lines());
+    ASSERT_EQ(theirs.Store(), 2);
+
+    mine.AdoptRows(std::move(*rows));
+    EXPECT_EQ(mine.Count(TImportStatus::New), 2);
+    EXPECT_EQ(mine.Store(), 0);
+    EXPECT_EQ(mine.Count(TImportStatus::Duplicate), 2);
+    EXPECT_EQ(dm->GetOne(QStringLiteral("SELECT count(*) FROM transactions")).toInt(), 2);
+}
+
+// Proceed's progress: asked between rows and once before the commit; a stop there rolls the whole
+// store back.
+TEST_F(StatementImport, StoreReportsProgressAndAStopStoresNothing) {
+    const auto lines = [&] {
+        account = context.CreateAccount(QStringLiteral("s.qif"));
+        std::vector<TParsedTransactionPtr> parsed;
+        for (int i = 0; i < 600; ++i)
+            parsed.push_back(Parsed(QStringLiteral("Shop %1").arg(i), QString(), -1));
+        return parsed;
+    };
+    const struct {
+        const char* name;
+        qint64 stopAt; // the first report whose done is at least this answers false; -1 never
+        int wantStored;
+    } cases[] = {
+        {"stopped at the first rows", 0, -1},
+        {"stopped half-way", 300, -1},
+        {"stopped before the commit", 600, -1},
+        {"never stopped", -1, 600},
+    };
+    for (const auto& c : cases) {
+        Exec(QStringLiteral("DELETE FROM transactions"));
+        Exec(QStringLiteral("DELETE FROM import_batches"));
+        TStatementImport import(*dm);
+        import.Prepare(lines());
+        std::vector<std::pair<qint64, qint64>> reports;
+        const int stored = import.Store([&](qint64 done, qint64 total) {
+            reports.emplace_back(done, total);
+            return c.stopAt < 0 || done < c.stopAt;
+        });
+        EXPECT_EQ(stored, c.wantStored) << c.name;
+        const int inFile = dm->GetOne(QStringLiteral("SELECT count(*) FROM transactions")).toInt();
+        EXPECT_EQ(inFile, std::max(c.wantStored, 0)) << c.name;
+        EXPECT_EQ(dm->GetOne(QStringLiteral("SELECT count(*) FROM import_batches")).toInt(), c.wantStored > 0 ? 1 : 0)
+            << c.name;
+        ASSERT_FALSE(reports.empty()) << c.name;
+        EXPECT_EQ(reports.front().second, 600) << c.name;
+        EXPECT_TRUE(std::is_sorted(reports.begin(), reports.end())) << c.name;
+        if (c.wantStored < 0) {
+            EXPECT_TRUE(std::all_of(import.Rows().begin(), import.Rows().end(), [](const TImportRow& row) {
+                return row.Transaction->Id == 0;
+            })) << c.name;
+        } else {
+            EXPECT_EQ(reports.back(), std::make_pair(qint64(600), qint64(600))) << c.name;
+        }
+    }
+}
+
+// Rows entered by hand match statement rows of the same amount within a few days: the nearest first,
+// of two as near the earlier, each stored row once; rows with a reference or of an import never.
+TEST_F(StatementImport, HandEnteredRowsMatchTheNearestRowOfTheSameAmountOnce) {
+    const QDate d(2024, 3, 10);
+    const int before2 = AddTransaction(d.addDays(-2), ttExpense, 0, 20, 0, QStringLiteral("two days before"));
+    const int after1 = AddTransaction(d.addDays(1), ttExpense, 0, 20, 0, QStringLiteral("a day after"));
+    const int after2 = AddTransaction(d.addDays(2), ttExpense, 0, 20, 0, QStringLiteral("two days after"));
+    AddTransaction(d.addDays(4), ttExpense, 0, 20, 0, QStringLiteral("too far"));
+    AddTransaction(d, ttExpense, 0, 21, 0, QStringLiteral("another amount"));
+    Exec(QStringLiteral("UPDATE transactions SET reference = 'bank' WHERE notes = 'another amount'"));
+    AddTransaction(d, ttExpense, 0, 30, 0, QStringLiteral("has a reference"));
+    Exec(QStringLiteral("UPDATE transactions SET reference = 'REF1' WHERE notes = 'has a reference'"));
+    account = context.CreateAccount(QStringLiteral("s.qif"));
+    TStatementImport import(*dm);
+    import.Prepare({Parsed(QStringLiteral("A"), QString(), -20, QString(), d),
+                    Parsed(QStringLiteral("B"), QString(), -20, QString(), d),
+                    Parsed(QStringLiteral("C"), QString(), -20, QString(), d),
+                    Parsed(QStringLiteral("D"), QString(), -20, QString(), d),
+                    Parsed(QStringLiteral("E"), QString(), -21, QString(), d),
+                    Parsed(QStringLiteral("F"), QString(), -30, QString(), d)});
+    std::vector<int> matches;
+    for (const TImportRow& row : import.Rows())
+        matches.push_back(row.MatchId);
+    EXPECT_EQ(matches, (std::vector<int>{after1, before2, after2, 0, 0, 0}));
+    EXPECT_EQ(import.Rows()[0].MatchNotes, QStringLiteral("a day after"));
+    EXPECT_EQ(import.Rows()[0].MatchDate, d.addDays(1));
+    EXPECT_EQ(import.Rows()[1].MatchDate, d.addDays(-2));
+    // Matched rows wait for the user; the others are ticked.
+    EXPECT_EQ(import.Rows()[0].Ticked, false);
+    EXPECT_EQ(import.Rows()[3].Ticked, true);
+}
+
+// The window commits on another thread: the rows are stored as without it, and once.
+TEST_F(StatementImport, TheCommitCanRunOnAnotherThread) {
+    account = context.CreateAccount(QStringLiteral("s.qif"));
+    TStatementImport import(*dm);
+    import.Prepare({Parsed(QStringLiteral("A"), QString(), -1), Parsed(QStringLiteral("B"), QString(), -2)});
+    int runs = 0;
+    EXPECT_EQ(import.Store({},
+                           [&runs](const std::function<void()>& commit) {
+                               std::thread thread(commit);
+                               thread.join();
+                               ++runs;
+                           }),
+              2);
+    EXPECT_EQ(runs, 1);
+    EXPECT_FALSE(dm->Connection().InTransaction());
+    EXPECT_EQ(dm->GetOne(QStringLiteral("SELECT count(*) FROM transactions")).toInt(), 2);
 }

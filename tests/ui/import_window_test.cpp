@@ -20,9 +20,11 @@
 #include <QFileInfo>
 #include <QLabel>
 #include <QMenu>
+#include <QPlainTextEdit>
 #include <QPushButton>
 #include <QTableView>
 #include <QTableWidget>
+#include <QTest>
 
 namespace {
 
@@ -318,6 +320,51 @@ TEST_F(ImportWindowTest, CancelDuringALongFileStoresNothing) {
     EXPECT_EQ(fm.Model()->rowCount(), 0);
     EXPECT_TRUE(fm.btProceedClick());
     EXPECT_EQ(StoredCount(), 0);
+}
+
+// The Source page takes the file's text a piece at a time after the rows are listed; in the end it
+// holds the whole (short) file.
+TEST_F(ImportWindowTest, TheSourcePageShowsTheFile) {
+    const QByteArray text = LongQif(5000); // about 150 KB: several pieces
+    TfmImportTransactions fm(*dm, Host());
+    fm.LoadFile(WriteFile(QStringLiteral("source.qif"), text));
+    ASSERT_EQ(fm.Model()->rowCount(), 5000);
+    for (int i = 0; i < 200 && fm.meFileSource->toPlainText().size() + 1 < text.size(); ++i)
+        QTest::qWait(10);
+    EXPECT_EQ(fm.meFileSource->toPlainText().trimmed(), QString::fromUtf8(text).trimmed());
+    // Another file replaces it.
+    fm.LoadFile(WriteFile(QStringLiteral("card.ofx"), kCardOfx));
+    for (int i = 0; i < 200 && !fm.meFileSource->toPlainText().startsWith(QLatin1String("OFXHEADER")); ++i)
+        QTest::qWait(10);
+    EXPECT_TRUE(fm.meFileSource->toPlainText().startsWith(QLatin1String("OFXHEADER")));
+    EXPECT_FALSE(fm.meFileSource->toPlainText().contains(QLatin1String("!Type:Bank")));
+}
+
+// Cancel in the progress window of a long store rolls the whole store back: nothing is stored and
+// the window stays open with its rows.
+TEST_F(ImportWindowTest, CancelWhileStoringStoresNothing) {
+    TfmImportTransactions fm(*dm, Host());
+    fm.LoadFile(WriteFile(QStringLiteral("long.qif"), LongQif(60000)));
+    ASSERT_EQ(fm.Model()->rowCount(), 60000);
+    const int delay = TfmImportLoading::ShowDelay();
+    TfmImportLoading::SetShowDelay(0);
+    bool cancelled = false;
+    WhenModal<TfmImportLoading>([&cancelled](TfmImportLoading* storing) {
+        EXPECT_TRUE(storing->laProgress->text().startsWith(QLatin1String("Stored so far:")));
+        storing->btCancel->click();
+        cancelled = true;
+    });
+    EXPECT_FALSE(fm.btProceedClick());
+    TfmImportLoading::SetShowDelay(delay);
+    ASSERT_TRUE(cancelled);
+    EXPECT_EQ(StoredCount(), 0);
+    EXPECT_EQ(dm->GetOne(QStringLiteral("SELECT COUNT(*) FROM import_batches")).toInt(), 0);
+    EXPECT_EQ(fm.StoredCount(), 0);
+    EXPECT_EQ(fm.Model()->rowCount(), 60000);
+    EXPECT_TRUE(fm.isEnabled());
+    // Proceed again stores every row.
+    EXPECT_TRUE(fm.btProceedClick());
+    EXPECT_EQ(StoredCount(), 60000);
 }
 
 TEST_F(ImportWindowTest, UndoRemovesExactlyTheRowsOfTheImport) {

@@ -9,6 +9,7 @@
 #include "ui/main/transactions_tab.h"
 
 #include <QAction>
+#include <QDialog>
 #include <QFile>
 #include <QMimeData>
 #include <QPushButton>
@@ -141,6 +142,56 @@ TEST_F(MainWindowImportTest, AStatementOnTheCommandLineOpensTheImportWindow) {
     for (int i = 0; i < 500 && !opened; ++i)
         QTest::qWait(10);
     EXPECT_TRUE(opened);
+}
+
+// A statement handed over while a dialog is open (the start-up questions, a password prompt) is not
+// dropped: it waits until the dialog has closed, and then its import window opens.
+TEST_F(MainWindowImportTest, AStatementHandedOverWhileADialogIsOpenOpensOnceItCloses) {
+    const QString file = WriteStatement(OtherMonthDay());
+    QDialog question(window.get());
+    question.setObjectName(QStringLiteral("startupQuestion"));
+    bool waited = false;
+    WhenModal(QStringLiteral("startupQuestion"), [this, file, &waited](QWidget* dialog) {
+        window->OpenStatementFromArguments({QStringLiteral("quillfen"), file});
+        // The file waits while the dialog is open; no import window comes on top of it.
+        QTest::qWait(500);
+        waited = QApplication::activeModalWidget() == dialog;
+        static_cast<QDialog*>(dialog)->accept();
+    });
+    bool opened = false;
+    WhenImportWindowReady([&opened, file](TfmImportTransactions* fm) {
+        EXPECT_EQ(fm->FileName(), file);
+        opened = true;
+        fm->btCancel->click();
+    });
+    question.exec();
+    EXPECT_TRUE(waited);
+    for (int i = 0; i < 500 && !opened; ++i)
+        QTest::qWait(10);
+    EXPECT_TRUE(opened);
+    EXPECT_EQ(Stored(), 0);
+}
+
+// Two statements handed over one after the other open one after the other, never one on top of the
+// other.
+TEST_F(MainWindowImportTest, StatementsHandedOverTogetherOpenInTurn) {
+    const QString first = WriteStatement(OtherMonthDay());
+    const QString second = QDir(testenv::Home()).filePath(QStringLiteral("second.qif"));
+    QFile::remove(second);
+    ASSERT_TRUE(QFile::copy(first, second));
+    QStringList seen;
+    std::function<void(TfmImportTransactions*)> answer = [&seen, &answer](TfmImportTransactions* fm) {
+        seen << fm->FileName();
+        fm->btCancel->click();
+        if (seen.size() < 2)
+            WhenImportWindowReady(answer);
+    };
+    WhenImportWindowReady(answer);
+    window->OpenStatementFromArguments({QStringLiteral("quillfen"), first});
+    window->OpenStatementFromArguments({QStringLiteral("quillfen"), second});
+    for (int i = 0; i < 1000 && seen.size() < 2; ++i)
+        QTest::qWait(10);
+    EXPECT_EQ(seen, (QStringList{first, second}));
 }
 
 } // namespace

@@ -6,6 +6,7 @@
 #include "ui/window_translation.h"
 
 #include <QCloseEvent>
+#include <QCoreApplication>
 #include <QEventLoop>
 #include <QHBoxLayout>
 #include <QLabel>
@@ -27,6 +28,8 @@ TStatementLoader::TStatementLoader(QString fileName, TImportOptions options)
 }
 
 void TStatementLoader::Read() {
+    if (FReadSource)
+        FSourceText = FReadSource(FFileName);
     TImportContext context;
     TReaderCallbacks callbacks;
     callbacks.LoadCallback = [this](int loadmode, int progress) {
@@ -38,6 +41,29 @@ void TStatementLoader::Read() {
     FResult = ReadStatementFile(FFileName, context, FOptions, callbacks);
     if (FCancel.load())
         FResult.Cancelled = true;
+    if (FResult.Cancelled || !FResult.Ok || !FLookupDm)
+        return;
+    FProgress.store(0);
+    FPhase.store(1);
+    try {
+        std::unique_ptr<store::Database> db = FOpenConnection ? FOpenConnection() : nullptr;
+        FRows = TStatementImport::MakeRows(*FLookupDm, db.get(), FResult.Transactions, [this](qint64 done) {
+            FProgress.store(done);
+            return !FCancel.load();
+        });
+        if (!FRows)
+            FResult.Cancelled = true;
+        else
+            std::vector<TParsedTransactionPtr>().swap(FResult.Transactions); // the rows hold them now
+    } catch (...) {
+        FRows.reset();
+        FError = std::current_exception();
+    }
+}
+
+void TStatementLoader::SetLookups(const Tdm& dm, std::function<std::unique_ptr<store::Database>()> openConnection) {
+    FLookupDm = &dm;
+    FOpenConnection = std::move(openConnection);
 }
 
 void TStatementLoader::Run(QWidget* parent) {
@@ -84,9 +110,21 @@ int TfmImportLoading::ShowDelay() {
     return gShowDelay;
 }
 
-TfmImportLoading::TfmImportLoading(TStatementLoader& loader, QWidget* parent) : QDialog(parent), FLoader(loader) {
+TfmImportLoading::TfmImportLoading(TStatementLoader& loader, QWidget* parent)
+    : TfmImportLoading(
+          iwText(iwt::LoadingCaption),
+          [l = &loader]() -> QString {
+              const int label = l->Phase() == 1 ? iwt::CheckedSoFar : iwt::LoadedSoFar;
+              return iwText(label) + QLatin1Char(' ') + QString::number(l->Progress());
+          },
+          [l = &loader] { l->Cancel(); }, parent) {
+}
+
+TfmImportLoading::TfmImportLoading(const QString& caption, std::function<QString()> text, std::function<void()> cancel,
+                                   QWidget* parent)
+    : QDialog(parent), FText(std::move(text)), FCancel(std::move(cancel)) {
     setObjectName(QStringLiteral("fmImportLoading"));
-    setWindowTitle(iwText(iwt::LoadingCaption));
+    setWindowTitle(caption);
     laProgress = new QLabel(this);
     laProgress->setObjectName(QStringLiteral("laProgress"));
     laProgress->setMinimumWidth(laProgress->fontMetrics().horizontalAdvance(QStringLiteral("M")) * 20);
@@ -104,16 +142,69 @@ TfmImportLoading::TfmImportLoading(TStatementLoader& loader, QWidget* parent) : 
 }
 
 void TfmImportLoading::UpdateProgress() {
-    laProgress->setText(iwText(iwt::LoadedSoFar) + QLatin1Char(' ') + QString::number(FLoader.Progress()));
+    laProgress->setText(FText ? FText() : QString());
 }
 
 void TfmImportLoading::reject() {
-    // The reader stops at its next transaction; the window goes at once.
-    FLoader.Cancel();
+    // The work stops at its next step; the window goes at once.
+    if (FCancel)
+        FCancel();
     hide();
 }
 
 void TfmImportLoading::closeEvent(QCloseEvent* event) {
-    FLoader.Cancel();
+    if (FCancel)
+        FCancel();
     QDialog::closeEvent(event);
+}
+
+// ---- TStoreProgress ---------------------------------------------------------------------------
+
+namespace {
+// The longest the store keeps the application from its events.
+constexpr qint64 kEventsInterval = 30; // ms
+} // namespace
+
+TStoreProgress::TStoreProgress(QWidget* parent) : FParent(parent) {
+    FStarted.start();
+    FLastEvents.start();
+}
+
+TStoreProgress::~TStoreProgress() {
+    delete FWindow.data();
+}
+
+bool TStoreProgress::operator()(qint64 done, qint64 total) {
+    (void)total;
+    FDone = done;
+    if (FLastEvents.elapsed() < kEventsInterval)
+        return !FCancelled;
+    if (!FWindow && FStarted.elapsed() >= gShowDelay) {
+        FWindow = new TfmImportLoading(
+            iwText(iwt::StoringCaption),
+            [this]() -> QString { return iwText(iwt::StoredSoFar) + QLatin1Char(' ') + QString::number(FDone); },
+            [this] { FCancelled = true; }, FParent);
+        FWindow->setAttribute(Qt::WA_DeleteOnClose, false);
+        FWindow->setWindowModality(Qt::ApplicationModal);
+        FWindow->show();
+    }
+    if (FWindow)
+        FWindow->UpdateProgress();
+    // Only the progress window takes input now: the import window is disabled, every other window
+    // is behind the application-modal progress window or the import window.
+    QCoreApplication::processEvents();
+    FLastEvents.restart();
+    return !FCancelled;
+}
+
+void TStoreProgress::RunAside(const std::function<void()>& work) {
+    if (FWindow)
+        FWindow->btCancel->setEnabled(false);
+    std::unique_ptr<QThread> thread(QThread::create(work));
+    QEventLoop loop;
+    QObject::connect(thread.get(), &QThread::finished, &loop, &QEventLoop::quit);
+    thread->start();
+    if (!thread->isFinished())
+        loop.exec(QEventLoop::ExcludeUserInputEvents);
+    thread->wait();
 }

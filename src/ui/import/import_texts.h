@@ -59,6 +59,9 @@ enum : int {
     LoadingCaption = 20001,
     LoadedSoFar,
     LoadingCancel,
+    CheckedSoFar = 20050,
+    StoringCaption,
+    StoredSoFar,
     // TfmCSVConfig
     CsvCaption = 16001,
     CsvProceed,

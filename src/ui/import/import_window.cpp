@@ -13,11 +13,11 @@
 #include "ui/import/import_loading.h"
 #include "ui/import/import_rows_model.h"
 #include "ui/import/import_texts.h"
-#include "ui/wait_cursor.h"
 #include "ui/widgets/color_convert.h"
 #include "ui/window_translation.h"
 
 #include <QCheckBox>
+#include <QCloseEvent>
 #include <QComboBox>
 #include <QFileDialog>
 #include <QFileInfo>
@@ -34,6 +34,7 @@
 #include <QSet>
 #include <QTabWidget>
 #include <QTableView>
+#include <QTextCursor>
 #include <QTimer>
 #include <QToolButton>
 #include <QVBoxLayout>
@@ -93,6 +94,9 @@ TfmImportTransactions::TfmImportTransactions(Tdm& dm, IDialogHost& host, QWidget
     btReadFile = new QPushButton(iwText(iwt::Load), this);
     btReadFile->setObjectName(QStringLiteral("btReadFile"));
 
+    FSourceFill = new QTimer(this);
+    FSourceFill->setInterval(0);
+    connect(FSourceFill, &QTimer::timeout, this, &TfmImportTransactions::ShowSourcePiece);
     FModel = new TImportRowsModel(dm, FImport, this);
     lvImport = new QTableView(this);
     lvImport->setObjectName(QStringLiteral("lvImport"));
@@ -175,7 +179,13 @@ TfmImportTransactions::TfmImportTransactions(Tdm& dm, IDialogHost& host, QWidget
     connect(btCancel, &QPushButton::clicked, this, &QDialog::reject);
     connect(lvImport, &QTableView::customContextMenuRequested, this, &TfmImportTransactions::lvImportContextMenu);
     connect(lvImport, &QTableView::doubleClicked, this, [this](const QModelIndex& index) { EditRow(index.row()); });
-    connect(FModel, &QAbstractItemModel::dataChanged, this, [this] { ShowSummary(); });
+    // The summary counts every row: after a change of many rows it is counted once, not per row.
+    connect(FModel, &QAbstractItemModel::dataChanged, this, [this] {
+        if (!FSummaryPending) {
+            FSummaryPending = true;
+            QTimer::singleShot(0, this, [this] { ShowSummary(); });
+        }
+    });
     connect(FModel, &QAbstractItemModel::modelReset, this, [this] { ShowSummary(); });
     // Reading the file again with the other date order, when the user changes it.
     connect(cbQIFDateFormat, &QComboBox::activated, this, [this] {
@@ -205,6 +215,30 @@ QString TfmImportTransactions::FileName() const {
     return edFileName->text().trimmed();
 }
 
+TfmImportTransactions::TBusy::TBusy(TfmImportTransactions& window) : FWindow(window) {
+    FWindow.FBusy = true;
+    FWindow.setEnabled(false);
+}
+
+TfmImportTransactions::TBusy::~TBusy() {
+    FWindow.setEnabled(true);
+    FWindow.FBusy = false;
+}
+
+void TfmImportTransactions::reject() {
+    // Not while a file is read or rows are stored: their own progress window offers Cancel.
+    if (!FBusy)
+        QDialog::reject();
+}
+
+void TfmImportTransactions::closeEvent(QCloseEvent* event) {
+    if (FBusy) {
+        event->ignore();
+        return;
+    }
+    QDialog::closeEvent(event);
+}
+
 void TfmImportTransactions::showEvent(QShowEvent* event) {
     QDialog::showEvent(event);
     // The file dialog opens by itself the first time, unless a file is named already.
@@ -226,11 +260,10 @@ void TfmImportTransactions::btBrowseClick() {
         LoadFile(FileName());
 }
 
-void TfmImportTransactions::LoadSource(const QString& fileName) {
-    meFileSource->clear();
+QString TfmImportTransactions::ReadSourceText(const QString& fileName) {
     TTextSource source;
     if (!source.OpenFile(fileName) || source.LooksBinary())
-        return;
+        return QString();
     QString text, piece;
     bool lineEnd = false;
     while (text.size() < kSourceChars && source.ReadPiece(piece, kSourceChars - text.size(), lineEnd)) {
@@ -240,12 +273,45 @@ void TfmImportTransactions::LoadSource(const QString& fileName) {
     }
     if (text.size() >= kSourceChars)
         text += QLatin1Char('\n') + iwText(iwt::SourceCut);
-    meFileSource->setPlainText(text);
+    return text;
+}
+
+void TfmImportTransactions::ShowSource(QString text) {
+    // Laid out in one go, a megabyte of text keeps the window from answering for a noticeable moment:
+    // it goes in piece by piece, one piece per turn of the event loop.
+    meFileSource->clear();
+    FSourceText = std::move(text);
+    FSourceShown = 0;
+    if (!FSourceText.isEmpty())
+        FSourceFill->start();
+}
+
+void TfmImportTransactions::ShowSourcePiece() {
+    constexpr qsizetype kPiece = 64 * 1024;
+    qsizetype end = std::min(FSourceText.size(), FSourceShown + kPiece);
+    // A piece ends after a line where it can, so no line is laid out twice.
+    if (end < FSourceText.size()) {
+        const qsizetype lineEnd = FSourceText.lastIndexOf(QLatin1Char('\n'), end - 1);
+        if (lineEnd >= FSourceShown)
+            end = lineEnd + 1;
+    }
+    QTextCursor cursor(meFileSource->document());
+    cursor.movePosition(QTextCursor::End);
+    cursor.insertText(FSourceText.mid(FSourceShown, end - FSourceShown));
+    FSourceShown = end;
+    if (FSourceShown >= FSourceText.size()) {
+        FSourceFill->stop();
+        FSourceText.clear();
+        meFileSource->moveCursor(QTextCursor::Start);
+    }
 }
 
 void TfmImportTransactions::LoadFile(const QString& fileName) {
+    if (FBusy)
+        return;
     FCancelled = false;
-    FImport.Prepare({});
+    ShowSource(QString());
+    FImport.BeginPrepare();
     FModel->Reload();
     laSummary->clear();
     laSummary->setToolTip(QString());
@@ -268,12 +334,17 @@ void TfmImportTransactions::LoadFile(const QString& fileName) {
         else if (options.DateFormat == TDateHelper::GetDateFormatByIndex(1))
             cbQIFDateFormat->setCurrentIndex(1);
     }
-    LoadSource(fileName);
 
+    // The file is read and its rows looked up on a worker thread, through a read connection of the
+    // worker's own: the window stays responsive and can be cancelled throughout.
     TStatementLoader loader(fileName, options);
-    setEnabled(false); // nothing in the window may start while the file is read
-    loader.Run(this);
-    setEnabled(true);
+    loader.SetLookups(FDm, FDm.ReadConnectionOpener());
+    loader.SetSourceReader(&TfmImportTransactions::ReadSourceText);
+    {
+        TBusy busy(*this); // nothing in the window may start while the file is read
+        loader.Run(this);
+    }
+    ShowSource(std::move(loader.SourceText()));
     FCancelled = loader.Result().Cancelled;
     // Each restart of the reader switched to the other date order.
     if (loader.Resets() % 2 == 1 && (kind == skQIF || kind == skCSV))
@@ -286,12 +357,15 @@ void TfmImportTransactions::LoadFile(const QString& fileName) {
         ShowMessageBox(iwText(iwt::ReadFailed) + QLatin1Char('\n') + result.Error, mb::ICONERROR | mb::OK);
         return;
     }
-    {
-        TWaitCursor wait;
-        ui::RunCommand(nullptr, [&] { FImport.Prepare(result.Transactions); });
-        result.Transactions.clear();
-        FModel->Reload();
+    if (loader.Error()) {
+        // A look-up failed (the budget file could not be read): shown once, and nothing is offered.
+        ui::RunCommand(nullptr, [&] { std::rethrow_exception(loader.Error()); });
+        return;
     }
+    if (!loader.Rows())
+        return;
+    FImport.AdoptRows(std::move(*loader.Rows()));
+    FModel->Reload();
     ckSelectAll->setChecked(true);
     // Sized to the content, but never wider than a third of the list; the notes take what is left.
     const int most = std::max(120, lvImport->viewport()->width() / 3);
@@ -304,13 +378,15 @@ void TfmImportTransactions::LoadFile(const QString& fileName) {
     lvImport->setColumnHidden(TImportRowsModel::colLink,
                               std::none_of(FImport.Rows().begin(), FImport.Rows().end(),
                                            [](const TImportRow& row) { return row.MatchId > 0; }));
-    RulePass(QString(), -1);
+    // No rule pass here: the rows got their learned categories when they were made, from the same
+    // patterns (TStatementImport::Wrap), so a pass over them would find nothing new.
     if (result.LeftOut > 0)
         laSummary->setToolTip(iwText(iwt::LeftOutRows).arg(result.LeftOut));
     ShowSummary();
 }
 
 void TfmImportTransactions::ShowSummary() {
+    FSummaryPending = false;
     int duplicates = 0;
     for (const TImportRow& row : FImport.Rows())
         duplicates += row.Status == TImportStatus::Duplicate ? 1 : 0;
@@ -471,9 +547,23 @@ void TfmImportTransactions::ckSelectAllClick() {
 }
 
 bool TfmImportTransactions::btProceedClick() {
+    if (FBusy)
+        return false;
     int stored = 0;
-    if (!ui::RunCommand(nullptr, [&] { stored = FImport.Store(); })) {
+    bool ok = false;
+    {
+        // A large statement takes a while to store: the window stays responsive, shows how far the
+        // store is and offers Cancel, which rolls the whole store back.
+        TBusy busy(*this);
+        TStoreProgress progress(this);
+        ok = ui::RunCommand(nullptr, [&] {
+            stored = FImport.Store(std::ref(progress),
+                                   [&progress](const std::function<void()>& commit) { progress.RunAside(commit); });
+        });
+    }
+    if (!ok || stored < 0) {
         FModel->AllChanged();
+        ShowSummary();
         return false;
     }
     FStored = stored;

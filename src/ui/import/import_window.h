@@ -16,6 +16,7 @@ class QPlainTextEdit;
 class QPushButton;
 class QTabWidget;
 class QTableView;
+class QTimer;
 class QToolButton;
 class TImportRowsModel;
 class Tdm;
@@ -24,7 +25,8 @@ class Tdm;
 // category, in, out, notes), rows imported before and credit-card payments arrive unticked, categories
 // come by name and from learned patterns, the user assigns categories (teaching patterns while "Learn"
 // is ticked) and unticks what is not wanted; "Proceed" stores the ticked rows in one write transaction.
-// The file is read on a worker thread (TStatementLoader); the budget file is only read and written here.
+// The file is read and its rows looked up on a worker thread (TStatementLoader, with a read connection
+// of its own); the budget file is written only here, on the window's thread.
 class TfmImportTransactions : public QDialog {
     Q_OBJECT
 public:
@@ -82,11 +84,31 @@ public:
     // The popup's choice "For every row with the same description" (kept while the window is open).
     bool SameDescription = true;
 
+    // Not while the window is busy reading or storing (Escape, the window's close button).
+    void reject() override;
+
 protected:
     void showEvent(QShowEvent* event) override;
+    void closeEvent(QCloseEvent* event) override;
 
 private:
-    void LoadSource(const QString& fileName);
+    // The window disabled while it reads or stores.
+    class TBusy {
+    public:
+        explicit TBusy(TfmImportTransactions& window);
+        ~TBusy();
+        TBusy(const TBusy&) = delete;
+        TBusy& operator=(const TBusy&) = delete;
+
+    private:
+        TfmImportTransactions& FWindow;
+    };
+
+    // The beginning of the file's text for the Source page (read on the loader's worker).
+    static QString ReadSourceText(const QString& fileName);
+    // Shows text on the Source page, a piece per turn of the event loop.
+    void ShowSource(QString text);
+    void ShowSourcePiece();
     void ShowSummary();
     void Learn(int row);
     void lvImportContextMenu(const QPoint& pos);
@@ -100,6 +122,11 @@ private:
     int FDateOrderRead = 0;
     bool FFirstShow = true;
     bool FCancelled = false;
+    bool FBusy = false;
+    bool FSummaryPending = false;
+    QTimer* FSourceFill = nullptr;
+    QString FSourceText; // what the Source page still has to take in, from FSourceShown on
+    qsizetype FSourceShown = 0;
     int FLastId = 0;
     int FStored = 0;
 };

@@ -18,8 +18,8 @@
 
 #include <QDir>
 #include <QElapsedTimer>
-#include <QLocalSocket>
 #include <QFileInfo>
+#include <QLocalSocket>
 #include <QStandardPaths>
 #include <QThread>
 
@@ -102,6 +102,13 @@ int RunQuillfen(TQuillfenApplication& app, const QString& settingsFile) {
 
     SetShortDateFormat(GetShortDateFormat());
 
+    // A later start may hand over its command line while this one still asks for the budget file or
+    // its password: what it names waits for the main window.
+    QList<QStringList> handedOverEarly;
+    const QMetaObject::Connection early =
+        QObject::connect(&guard, &TSingleInstanceGuard::activationRequested,
+                         [&handedOverEarly](const QStringList& handedOver) { handedOverEarly.append(handedOver); });
+
     TGuiTdmHost host;
     std::unique_ptr<Tdm> dm;
     bool haveBudgetFile = false;
@@ -112,6 +119,12 @@ int RunQuillfen(TQuillfenApplication& app, const QString& settingsFile) {
         dm = std::make_unique<Tdm>(&host, settingsFile.isEmpty() ? DefaultSettingsFile() : settingsFile);
         dm->ApplySavedLanguage();
         ApplyApplicationLanguage();
+        // A budget file named on the command line (a double click in the file manager) is the one opened.
+        for (qsizetype i = 1; i < arguments.size(); ++i)
+            if (Tdm::IsBudgetFileName(arguments.at(i)) && QFileInfo(arguments.at(i)).isFile()) {
+                dm->RequestBudgetFile(arguments.at(i));
+                break;
+            }
         // Chooses the budget file (asking through the host when it must) and loads it.
         haveBudgetFile = dm->DataModuleCreate();
     } catch (...) {
@@ -126,6 +139,7 @@ int RunQuillfen(TQuillfenApplication& app, const QString& settingsFile) {
     int result = 0;
     {
         TfmMain window(*dm);
+        QObject::disconnect(early);
         QObject::connect(&guard, &TSingleInstanceGuard::activationRequested, &window,
                          [&window](const QStringList& handedOver) {
                              window.BringToFront();
@@ -133,6 +147,8 @@ int RunQuillfen(TQuillfenApplication& app, const QString& settingsFile) {
                          });
         window.show();
         window.OpenStatementFromArguments(arguments);
+        for (const QStringList& handedOver : std::as_const(handedOverEarly))
+            window.OpenStatementFromArguments(handedOver);
         result = app.exec();
     }
     // The window is gone; the data module backs the file up when it changed and writes its launch count.

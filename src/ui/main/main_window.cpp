@@ -372,11 +372,17 @@ void TfmMain::showEvent(QShowEvent* event) {
         // Once the window has its frame, it is kept on the screen with it.
         QTimer::singleShot(0, this, &TfmMain::FitToScreen);
         // After the window is on screen, so that the start-up questions have it as their parent.
+        // A statement named on the command line waits until they are over.
+        FStartupQuestions = true;
         QTimer::singleShot(0, this, &TfmMain::FirstActivation);
     }
 }
 
 void TfmMain::FirstActivation() {
+    struct TQuestionsOver {
+        bool& flag;
+        ~TQuestionsOver() { flag = false; }
+    } over{FStartupQuestions};
     // Due recurring transactions are offered once per run, before anything else is asked.
     if (FDm.CheckConnection()) {
         RunCommand([this] {

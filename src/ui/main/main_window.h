@@ -22,6 +22,7 @@ class QMimeData;
 class QRadioButton;
 class QScrollArea;
 class QTabWidget;
+class QTimer;
 class TCategoryCombo;
 class TDataGrid;
 class THelpLauncher;
@@ -201,10 +202,15 @@ public:
     // Whether a dropped or handed-over file is a statement the import window reads.
     static bool IsStatementFile(const QString& fileName);
     // A command line (the program's own, or one a later start handed over) that names a statement
-    // file opens the import window with it, once the current event has been handled.
+    // file opens the import window with it, once the current event has been handled and no dialog
+    // is open any more (the start-up questions, a password prompt, another window's work): until
+    // then the file waits (OpenStatementWhenFree).
     void OpenStatementFromArguments(const QStringList& arguments);
     // A drop of one statement file opens the import window with it; false for anything else.
     bool OpenDroppedStatement(const QMimeData* mime);
+    // Opens the import window on fileName as soon as nothing else asks the user anything: no modal
+    // dialog is active and the start-up questions are over. Files that arrive meanwhile wait in turn.
+    void OpenStatementWhenFree(const QString& fileName);
 
     // ---- parts -----------------------------------------------------------------------------------
     TSideBar* SideBar() const { return paSideBar; }
@@ -299,4 +305,12 @@ private:
     QMenu* mnHelp = nullptr;
     QList<QAction*> FBudgetFileItems;
     QMenu* FOpenFileMenu = nullptr;
+
+    // Statement files waiting for the import window (OpenStatementWhenFree) and the timer that
+    // looks again while a dialog is open; the start-up questions are running while FStartupQuestions.
+    void OpenPendingStatement();
+    QStringList FPendingStatements;
+    QTimer* FStatementRetry = nullptr;
+    bool FStartupQuestions = false;
+    bool FOpeningStatement = false;
 };

@@ -23,10 +23,13 @@
 
 namespace {
 
-// A file that arrives while a dialog is open (a drop, a later start) waits for no one: it is not
-// opened on top of the dialog, whose work it would interleave with.
+// How often a waiting statement file looks again whether the dialogs in its way have closed.
+constexpr int kStatementRetryMs = 200;
+
+// A statement file is not opened on top of an open dialog, whose work it would interleave with: it
+// waits until that dialog has closed.
 bool FreeForImport() {
-    return QApplication::activeModalWidget() == nullptr;
+    return QApplication::activeModalWidget() == nullptr && QApplication::activePopupWidget() == nullptr;
 }
 
 QString DroppedStatement(const QMimeData* mime) {
@@ -51,12 +54,42 @@ void TfmMain::OpenStatementFromArguments(const QStringList& arguments) {
         const QString file = arguments.at(i);
         if (!IsStatementFile(file))
             continue;
-        QTimer::singleShot(0, this, [this, file] {
-            if (FreeForImport())
-                RunCommand([this, file] { ImportStatementFile(file); });
-        });
+        OpenStatementWhenFree(file);
         return;
     }
+}
+
+void TfmMain::OpenStatementWhenFree(const QString& fileName) {
+    FPendingStatements.append(fileName);
+    if (!FStatementRetry) {
+        FStatementRetry = new QTimer(this);
+        FStatementRetry->setInterval(kStatementRetryMs);
+        connect(FStatementRetry, &QTimer::timeout, this, &TfmMain::OpenPendingStatement);
+    }
+    FStatementRetry->start();
+    // The first look once the current event has been handled.
+    QTimer::singleShot(0, this, &TfmMain::OpenPendingStatement);
+}
+
+void TfmMain::OpenPendingStatement() {
+    if (FPendingStatements.isEmpty()) {
+        if (FStatementRetry)
+            FStatementRetry->stop();
+        return;
+    }
+    if (FOpeningStatement || FStartupQuestions || !FreeForImport())
+        return; // the timer looks again
+    const QString file = FPendingStatements.takeFirst();
+    if (FPendingStatements.isEmpty())
+        FStatementRetry->stop();
+    FOpeningStatement = true;
+    struct TOpened {
+        bool& flag;
+        ~TOpened() { flag = false; }
+    } opened{FOpeningStatement};
+    // A file removed while it waited is not looked for any more.
+    if (IsStatementFile(file))
+        RunCommand([this, file] { ImportStatementFile(file); });
 }
 
 void TfmMain::CreateImportMenuItems(QAction* import) {
@@ -141,9 +174,6 @@ bool TfmMain::OpenDroppedStatement(const QMimeData* mime) {
     if (file.isEmpty())
         return false;
     // The import window runs after the drop has finished, not inside the drag's event.
-    QTimer::singleShot(0, this, [this, file] {
-        if (FreeForImport())
-            RunCommand([this, file] { ImportStatementFile(file); });
-    });
+    OpenStatementWhenFree(file);
     return true;
 }
