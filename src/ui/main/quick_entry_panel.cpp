@@ -62,7 +62,7 @@ TQuickEntryPanel::TQuickEntryPanel(IQuickEntryHost& host, Tdm& dm, QWidget* pare
     layout->setVerticalSpacing(4);
     // The three kinds wrap onto a second row where a language's words do not fit the sidebar's width.
     auto* types = new QWidget(this);
-    auto* typesFlow = new TFlowLayout(types, 8, 2);
+    auto* typesFlow = new TFlowLayout(types, 4, 2);
     typesFlow->setContentsMargins(0, 0, 0, 0);
     typesFlow->addWidget(rbOutFlow);
     typesFlow->addWidget(rbInFlow);
