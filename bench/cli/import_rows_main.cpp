@@ -3,6 +3,7 @@
 // prints what those rows hold on the heap, per row, beside the peak memory of the process. BUDGET
 // (default: a new empty file in a temporary folder) is only read.
 
+#include "../support/bench_support.h"
 #include "domain/data_module.h"
 #include "domain/statement_import.h"
 #include "import/csv_reader.h"
@@ -14,18 +15,10 @@
 
 #include <cstdio>
 #include <malloc.h>
-#include <sys/resource.h>
-
 namespace {
 
 size_t HeapInUse() {
     return mallinfo2().uordblks;
-}
-
-double PeakMiB() {
-    rusage usage{};
-    getrusage(RUSAGE_SELF, &usage);
-    return static_cast<double>(usage.ru_maxrss) / 1024.0;
 }
 
 } // namespace
@@ -75,6 +68,6 @@ int main(int argc, char** argv) {
     const size_t kept = HeapInUse() - before;
     std::printf("%zu rows: parsed %.0f bytes/row, kept as import rows %.0f bytes/row (%.1f MiB), peak %.1f MiB\n",
                 import.Rows().size(), static_cast<double>(parsed) / rows, static_cast<double>(kept) / rows,
-                static_cast<double>(kept) / 1048576.0, PeakMiB());
+                static_cast<double>(kept) / 1048576.0, bench::PeakRssMb());
     return 0;
 }

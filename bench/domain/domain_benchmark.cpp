@@ -3,6 +3,7 @@
 // transactions over 2014-2023. The shown month is December 2023, so the year-to-date and the
 // twelve-month ranges are each a tenth of the file and the running total reads all of it.
 #include "../store/budget_generator.h"
+#include "../support/bench_support.h"
 
 #include "app/money.h"
 #include "domain/data_module.h"
@@ -21,19 +22,13 @@ namespace {
 
 const QDate kMonth(2023, 12, 1);
 
-QString DataFolder() {
-    const QByteArray env = qgetenv("QUILLFEN_BENCH_DATA");
-    return env.isEmpty() ? QCoreApplication::applicationDirPath() + QStringLiteral("/bench-data")
-                         : QString::fromLocal8Bit(env);
-}
-
 // One open data module per file size, kept for the whole run.
 Tdm& Budget(int transactions) {
     static std::map<int, std::unique_ptr<Tdm>> open;
     auto& dm = open[transactions];
     if (!dm) {
-        const QString file = bench::BudgetFileFor(DataFolder(), transactions);
-        dm = std::make_unique<Tdm>(nullptr, DataFolder() + QStringLiteral("/bench.ini"));
+        const QString file = bench::BudgetFileFor(bench::DataFolder(), transactions);
+        dm = std::make_unique<Tdm>(nullptr, bench::DataFolder() + QStringLiteral("/bench.ini"));
         dm->SetCurrentBudgetFile(dm->AppendBudgetFile(std::make_unique<TBudgetFile>(file, QStringLiteral("bench"))));
         dm->LoadDatabase();
         dm->LoadScheduleTypes();
@@ -362,9 +357,9 @@ double StatusMb(const char* key) {
 }
 
 void BM_ShowMonthMemory(benchmark::State& state) {
-    const QString file = bench::BudgetFileFor(DataFolder(), static_cast<int>(state.range(0)));
+    const QString file = bench::BudgetFileFor(bench::DataFolder(), static_cast<int>(state.range(0)));
     for (auto _ : state) {
-        Tdm dm(nullptr, DataFolder() + QStringLiteral("/bench-memory.ini"));
+        Tdm dm(nullptr, bench::DataFolder() + QStringLiteral("/bench-memory.ini"));
         dm.SetCurrentBudgetFile(dm.AppendBudgetFile(std::make_unique<TBudgetFile>(file, QStringLiteral("bench"))));
         dm.LoadDatabase();
         dm.LoadScheduleTypes();

@@ -2,6 +2,7 @@
 // does the same work on the same file (the "floor"): a generated budget file of 1M transactions over
 // 2014-2023 with 1,000 schedules, "today" pinned to 31 December 2023.
 #include "../store/budget_generator.h"
+#include "../support/bench_support.h"
 
 #include "domain/data_module.h"
 
@@ -21,21 +22,15 @@ constexpr int kTransactions = 1000000;
 constexpr int kSchedules = 1000;
 constexpr int kDaily = 0;
 
-QString DataFolder() {
-    const QByteArray env = qgetenv("QUILLFEN_BENCH_DATA");
-    return env.isEmpty() ? QCoreApplication::applicationDirPath() + QStringLiteral("/bench-data")
-                         : QString::fromLocal8Bit(env);
-}
-
 // The 1M file with its 1,000 schedules: daily ones whose next date is ten days back, so that all of
 // them together propose 10,000 occurrences (ten each, the last one today).
 QString ScheduleFile() {
-    const QString file = DataFolder() + QStringLiteral("/recurring-1m.qfdb");
+    const QString file = bench::DataFolder() + QStringLiteral("/recurring-1m.qfdb");
     if (QFile::exists(file))
         return file;
-    const QString base = bench::BudgetFileFor(DataFolder(), kTransactions);
+    const QString base = bench::BudgetFileFor(bench::DataFolder(), kTransactions);
     QFile::copy(base, file);
-    Tdm dm(nullptr, DataFolder() + QStringLiteral("/bench-recurring.ini"));
+    Tdm dm(nullptr, bench::DataFolder() + QStringLiteral("/bench-recurring.ini"));
     dm.SetCurrentBudgetFile(dm.AppendBudgetFile(std::make_unique<TBudgetFile>(file, QStringLiteral("bench"))));
     dm.LoadDatabase();
     store::TransactionGuard guard(dm.Connection());
@@ -57,7 +52,7 @@ Tdm& Budget() {
     static std::unique_ptr<Tdm> dm;
     if (!dm) {
         const QString file = ScheduleFile();
-        dm = std::make_unique<Tdm>(nullptr, DataFolder() + QStringLiteral("/bench-recurring.ini"));
+        dm = std::make_unique<Tdm>(nullptr, bench::DataFolder() + QStringLiteral("/bench-recurring.ini"));
         dm->SetCurrentBudgetFile(dm->AppendBudgetFile(std::make_unique<TBudgetFile>(file, QStringLiteral("bench"))));
         dm->LoadDatabase();
         dm->LoadScheduleTypes();

@@ -4,6 +4,7 @@
 // hostile shapes of 20 and 200 MB (ReadHostile, below).
 
 #include "statement_generator.h"
+#include "../support/bench_support.h"
 
 #include "import/csv_reader.h"
 #include "import/import_context.h"
@@ -20,8 +21,6 @@
 
 #include <benchmark/benchmark.h>
 #include <malloc.h>
-#include <sys/resource.h>
-
 namespace {
 
 QTemporaryDir& Folder() {
@@ -80,13 +79,11 @@ void ReadStatement(benchmark::State& state, TGeneratedFormat format) {
         transactions = result.Transactions.size();
         benchmark::DoNotOptimize(result);
     }
-    rusage usage{};
-    getrusage(RUSAGE_SELF, &usage);
     state.SetBytesProcessed(static_cast<int64_t>(state.iterations()) * size);
     state.counters["txn"] = static_cast<double>(transactions);
     state.counters["file_mb"] = static_cast<double>(size) / 1e6;
     state.counters["heap_x_file"] = heapRatio;
-    state.counters["peak_rss_mb"] = static_cast<double>(usage.ru_maxrss) / 1024.0;
+    state.counters["peak_rss_mb"] = bench::PeakRssMb();
 }
 
 void Sizes(benchmark::internal::Benchmark* b) {

@@ -4,6 +4,8 @@
 // the transactions report of a month (about 8k rows) to a PDF under 2 s; memory while a report is
 // laid out (the preview's state) under 150 MB. The counter peak_rss_mb is the process's peak so far.
 #include "../store/budget_generator.h"
+#include "../support/bench_support.h"
+#include "../support/silent_host.h"
 
 #include "domain/data_module.h"
 #include "report/budget_reports.h"
@@ -23,34 +25,9 @@
 
 #include <benchmark/benchmark.h>
 
-#include <sys/resource.h>
-
 #include <memory>
 
 namespace {
-
-class SilentHost : public ITdmHost {
-public:
-    int MessageBox(const QString&, int flags, const QString&) override {
-        return (flags & mb::BUTTONMASK) == mb::YESNO ? idbutton::NO : idbutton::OK;
-    }
-    QString ChooseFolder(const QString&, const QString&) override { return QString(); }
-    bool GetPassword(QString&) override { return false; }
-    TBudgetFile* ChooseBudgetFile(Tdm&, TBudgetFile*) override { return nullptr; }
-    int AskBudgetFile(Tdm&, TBudgetFile&, QString&, int) override { return 0; }
-};
-
-QString DataFolder() {
-    const QByteArray env = qgetenv("QUILLFEN_BENCH_DATA");
-    return env.isEmpty() ? QCoreApplication::applicationDirPath() + QStringLiteral("/bench-data")
-                         : QString::fromLocal8Bit(env);
-}
-
-double PeakRssMb() {
-    rusage usage{};
-    getrusage(RUSAGE_SELF, &usage);
-    return usage.ru_maxrss / 1024.0;
-}
 
 // The generated files spread their rows over 2014-2023; a month in the middle.
 const QDate kMonth(2019, 3, 15);
@@ -58,7 +35,7 @@ const QDate kMonth(2019, 3, 15);
 struct OpenBudget {
     explicit OpenBudget(int transactions) {
         dm = std::make_unique<Tdm>(&host, settings.filePath(QStringLiteral("quillfen.ini")));
-        const QString file = bench::BudgetFileFor(DataFolder(), transactions);
+        const QString file = bench::BudgetFileFor(bench::DataFolder(), transactions);
         dm->SetCurrentBudgetFile(dm->AppendBudgetFile(std::make_unique<TBudgetFile>(file, QStringLiteral("Bench"))));
         dm->LoadDatabase();
         dm->LoadScheduleTypes();
@@ -66,7 +43,7 @@ struct OpenBudget {
         dm->UpdateMonth(kMonth);
     }
     QTemporaryDir settings;
-    SilentHost host;
+    bench::SilentHost host;
     std::unique_ptr<Tdm> dm;
 };
 
@@ -93,7 +70,7 @@ void BM_TotalsChart(benchmark::State& state) {
         charts::FillTotalsChart(*chart.view.chart(), charts::TotalsOverview(*budget.dm, kMonth), {});
         chart.Paint();
     }
-    state.counters["peak_rss_mb"] = PeakRssMb();
+    state.counters["peak_rss_mb"] = bench::PeakRssMb();
 }
 BENCHMARK(BM_TotalsChart)->Arg(10000)->Arg(1000000)->Unit(benchmark::kMillisecond)->UseRealTime();
 
@@ -106,7 +83,7 @@ void BM_ExpensesChart(benchmark::State& state) {
                                                                            charts::TPieBreakdown::Categories, true));
         chart.Paint();
     }
-    state.counters["peak_rss_mb"] = PeakRssMb();
+    state.counters["peak_rss_mb"] = bench::PeakRssMb();
 }
 BENCHMARK(BM_ExpensesChart)->Args({1000000, 0})->Args({1000000, 2})->Unit(benchmark::kMillisecond)->UseRealTime();
 
@@ -141,7 +118,7 @@ void BM_CategoriesReportFirstPage(benchmark::State& state) {
         renderer.PaintPage(painter, 0);
         state.counters["pages"] = renderer.PageCount();
     }
-    state.counters["peak_rss_mb"] = PeakRssMb();
+    state.counters["peak_rss_mb"] = bench::PeakRssMb();
 }
 BENCHMARK(BM_CategoriesReportFirstPage)->Arg(1000000)->Unit(benchmark::kMillisecond)->UseRealTime();
 
@@ -157,7 +134,7 @@ void BM_TransactionsReportPdf(benchmark::State& state) {
                             QPageSize(QPageSize::Letter));
         state.counters["rows"] = static_cast<double>(report.Rows.size());
     }
-    state.counters["peak_rss_mb"] = PeakRssMb();
+    state.counters["peak_rss_mb"] = bench::PeakRssMb();
 }
 BENCHMARK(BM_TransactionsReportPdf)->Arg(1000000)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(3);
 

@@ -2,6 +2,7 @@
 // check reads structure only. The files are generated once into QUILLFEN_BENCH_DATA (default: a
 // folder next to the program) and reused.
 #include "budget_generator.h"
+#include "../support/bench_support.h"
 
 #include "store/database.h"
 #include "store/sqlite_schema.h"
@@ -13,14 +14,8 @@
 
 namespace {
 
-QString DataFolder() {
-    const QByteArray env = qgetenv("QUILLFEN_BENCH_DATA");
-    return env.isEmpty() ? QCoreApplication::applicationDirPath() + QStringLiteral("/bench-data")
-                         : QString::fromLocal8Bit(env);
-}
-
 void BM_OpenAndCheck(benchmark::State& state) {
-    const QString file = bench::BudgetFileFor(DataFolder(), static_cast<int>(state.range(0)));
+    const QString file = bench::BudgetFileFor(bench::DataFolder(), static_cast<int>(state.range(0)));
     const store::TApplicationSchema schema;
     for (auto _ : state) {
         store::Database db;

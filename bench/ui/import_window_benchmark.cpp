@@ -16,6 +16,8 @@
 // Goals: list_s < 3, proceed_s < 3, both stalls < 100 ms, peak_rss_mb < 300.
 #include "../import/statement_generator.h"
 #include "../store/budget_generator.h"
+#include "../support/bench_support.h"
+#include "../support/silent_host.h"
 
 #include "domain/data_module.h"
 #include "domain/statement_import.h"
@@ -35,35 +37,10 @@
 
 #include <benchmark/benchmark.h>
 
-#include <sys/resource.h>
-
 #include <algorithm>
 #include <memory>
 
 namespace {
-
-class SilentHost : public ITdmHost {
-public:
-    int MessageBox(const QString&, int flags, const QString&) override {
-        return (flags & mb::BUTTONMASK) == mb::YESNO ? idbutton::NO : idbutton::OK;
-    }
-    QString ChooseFolder(const QString&, const QString&) override { return QString(); }
-    bool GetPassword(QString&) override { return false; }
-    TBudgetFile* ChooseBudgetFile(Tdm&, TBudgetFile*) override { return nullptr; }
-    int AskBudgetFile(Tdm&, TBudgetFile&, QString&, int) override { return 0; }
-};
-
-QString DataFolder() {
-    const QByteArray env = qgetenv("QUILLFEN_BENCH_DATA");
-    return env.isEmpty() ? QCoreApplication::applicationDirPath() + QStringLiteral("/bench-data")
-                         : QString::fromLocal8Bit(env);
-}
-
-double PeakRssMb() {
-    rusage usage{};
-    getrusage(RUSAGE_SELF, &usage);
-    return static_cast<double>(usage.ru_maxrss) / 1024.0; // ru_maxrss is in kilobytes on Linux
-}
 
 // The largest gap between two ticks of a 10 ms timer on the GUI thread: how long the event loop was
 // kept from running at a stretch.
@@ -122,7 +99,7 @@ void BM_ImportWindow(benchmark::State& state) {
     const auto format = static_cast<TGeneratedFormat>(state.range(0));
     const int budgetRows = static_cast<int>(state.range(1));
     const QString statement = Statement(format);
-    const QString source = bench::BudgetFileFor(DataFolder(), budgetRows);
+    const QString source = bench::BudgetFileFor(bench::DataFolder(), budgetRows);
     QTemporaryDir work;
     double listS = 0, proceedS = 0;
     qint64 listStall = 0, proceedStall = 0, stored = 0, rows = 0;
@@ -132,7 +109,7 @@ void BM_ImportWindow(benchmark::State& state) {
         QFile::remove(budget);
         if (!QFile::copy(source, budget))
             qFatal("cannot copy %s", qPrintable(source));
-        SilentHost host;
+        bench::SilentHost host;
         auto dm = std::make_unique<Tdm>(&host, work.filePath(QStringLiteral("quillfen.ini")));
         dm->SetCurrentBudgetFile(dm->AppendBudgetFile(std::make_unique<TBudgetFile>(budget, QStringLiteral("Bench"))));
         dm->LoadDatabase();
@@ -181,7 +158,7 @@ void BM_ImportWindow(benchmark::State& state) {
     state.counters["proceed_s"] = proceedS;
     state.counters["proceed_stall_ms"] = static_cast<double>(proceedStall);
     state.counters["stored"] = static_cast<double>(stored);
-    state.counters["peak_rss_mb"] = PeakRssMb();
+    state.counters["peak_rss_mb"] = bench::PeakRssMb();
     state.SetLabel(QStringLiteral("%1 100k into %2 transactions")
                        .arg(format == gfCSV ? QStringLiteral("CSV") : QStringLiteral("OFX"))
                        .arg(budgetRows)

@@ -6,6 +6,8 @@
 // 1024x600 and 1920x1080 (normal and compact layout) over a file with a few dozen transactions a
 // month, for a look at the layout.
 #include "../store/budget_generator.h"
+#include "../support/bench_support.h"
+#include "../support/silent_host.h"
 
 #include "domain/data_module.h"
 #include "ui/main/activity_calendar.h"
@@ -24,23 +26,6 @@
 
 namespace {
 
-class SilentHost : public ITdmHost {
-public:
-    int MessageBox(const QString&, int flags, const QString&) override {
-        return (flags & mb::BUTTONMASK) == mb::YESNO ? idbutton::NO : idbutton::OK;
-    }
-    QString ChooseFolder(const QString&, const QString&) override { return QString(); }
-    bool GetPassword(QString&) override { return false; }
-    TBudgetFile* ChooseBudgetFile(Tdm&, TBudgetFile*) override { return nullptr; }
-    int AskBudgetFile(Tdm&, TBudgetFile&, QString&, int) override { return 0; }
-};
-
-QString DataFolder() {
-    const QByteArray env = qgetenv("QUILLFEN_BENCH_DATA");
-    return env.isEmpty() ? QCoreApplication::applicationDirPath() + QStringLiteral("/bench-data")
-                         : QString::fromLocal8Bit(env);
-}
-
 // A data module on a copy-free open of the file, with its own settings file.
 struct OpenBudget {
     explicit OpenBudget(const QString& file) {
@@ -50,7 +35,7 @@ struct OpenBudget {
         dm->LoadCategories();
     }
     QTemporaryDir settings;
-    SilentHost host;
+    bench::SilentHost host;
     std::unique_ptr<Tdm> dm;
 };
 
@@ -63,7 +48,7 @@ void ClickMonth(TfmMain& window, const QDate& date) {
 }
 
 void BM_MonthSwitch(benchmark::State& state) {
-    const QString file = bench::BudgetFileFor(DataFolder(), static_cast<int>(state.range(0)));
+    const QString file = bench::BudgetFileFor(bench::DataFolder(), static_cast<int>(state.range(0)));
     OpenBudget budget(file);
     TfmMain window(*budget.dm);
     window.resize(1024, 700);
@@ -80,7 +65,7 @@ BENCHMARK(BM_MonthSwitch)->Arg(10000)->Arg(1000000)->Unit(benchmark::kMillisecon
 
 int Screenshots(const QString& folder) {
     QDir().mkpath(folder);
-    const QString file = bench::BudgetFileFor(DataFolder(), 3000);
+    const QString file = bench::BudgetFileFor(bench::DataFolder(), 3000);
     OpenBudget budget(file);
     struct Shot {
         int w, h;
