@@ -5,6 +5,7 @@
 // Given language codes, the same pictures in those built-in languages ("pseudo-xx": the pseudo-language
 // as language xx):
 //   xvfb-run -a -s "-screen 0 1024x600x24" quillfen_language_shots OUTDIR de-de ru ar-sy
+#include "shots_support.h"
 #include "test_environment.h"
 
 #include "app/translator.h"
@@ -19,7 +20,6 @@
 #include <QFile>
 #include <QRegularExpression>
 #include <QScreen>
-#include <QTimer>
 
 #include <cstdio>
 
@@ -28,9 +28,7 @@ namespace {
 QString g_out;
 
 void Save(QWidget* w, const QString& name) {
-    const QString file = QDir(g_out).filePath(name + QStringLiteral(".png"));
-    w->grab().save(file);
-    std::printf("%s\n", qPrintable(file));
+    shots::Save(w, QDir(g_out).filePath(name + QStringLiteral(".png")));
 }
 
 // A text a third longer with accented letters; "%s", "%1" and "&" stay as they are.
@@ -61,14 +59,6 @@ QByteArray PseudoLanguage() {
     return out;
 }
 
-int AddCategory(Tdm& dm, const QString& name, int type, TColor back) {
-    TCategory c;
-    c.Name = name;
-    c.CategoryType = type;
-    c.BackColor = back;
-    return dm.AddCategory(c, true);
-}
-
 } // namespace
 
 int main(int argc, char** argv) {
@@ -91,8 +81,8 @@ int main(int argc, char** argv) {
     dm.SetCurrentBudgetFile(dm.AppendBudgetFile(std::make_unique<TBudgetFile>(path, QStringLiteral("Family"))));
     dm.LoadDatabase();
     dm.LoadCategories();
-    const int food = AddCategory(dm, QStringLiteral("Groceries"), 1, 0x80C0FF);
-    const int salary = AddCategory(dm, QStringLiteral("Salary"), 2, 0x80FF80);
+    const int food = shots::AddCategory(dm, QStringLiteral("Groceries"), 1, 0x80C0FF);
+    const int salary = shots::AddCategory(dm, QStringLiteral("Salary"), 2, 0x80FF80);
     const QDate today = QDate::currentDate();
     for (int i = 0; i < 6; ++i) {
         TTransaction t;
@@ -132,12 +122,7 @@ int main(int argc, char** argv) {
         window.show();
         QApplication::processEvents();
         Save(&window, QStringLiteral("main-%1").arg(tag));
-        QTimer::singleShot(400, [tag] {
-            if (QWidget* w = QApplication::activeModalWidget()) {
-                Save(w, QStringLiteral("transaction-%1").arg(tag));
-                w->close();
-            }
-        });
+        shots::GrabNextModal([tag](QWidget* w) { Save(w, QStringLiteral("transaction-%1").arg(tag)); });
         window.NewTransaction();
         window.close();
     }

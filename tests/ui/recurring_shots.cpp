@@ -1,6 +1,7 @@
 // Not a test: saves pictures of the recurring tab and of the schedule, approval, bulk-delete and
 // transaction-view windows on demo data, at the size of the screen it runs on:
 //   xvfb-run -a -s "-screen 0 1024x600x24" quillfen_recurring_shots OUTDIR
+#include "shots_support.h"
 #include "test_environment.h"
 
 #include "domain/data_module.h"
@@ -27,27 +28,12 @@ QString g_out;
 QString g_size;
 
 void Save(QWidget* w, const QString& name) {
-    const QString file = QDir(g_out).filePath(name + QLatin1Char('-') + g_size + QStringLiteral(".png"));
-    w->grab().save(file);
-    std::printf("%s\n", qPrintable(file));
+    shots::Save(w, QDir(g_out).filePath(name + QLatin1Char('-') + g_size + QStringLiteral(".png")));
 }
 
 // Grabs the next modal window once it is shown, then closes it.
 void GrabModal(const QString& name) {
-    QTimer::singleShot(400, [name] {
-        if (QWidget* w = QApplication::activeModalWidget()) {
-            Save(w, name);
-            w->close();
-        }
-    });
-}
-
-int AddCategory(Tdm& dm, const QString& name, int type, TColor back) {
-    TCategory c;
-    c.Name = name;
-    c.CategoryType = type;
-    c.BackColor = back;
-    return dm.AddCategory(c, true);
+    shots::GrabNextModal([name](QWidget* w) { Save(w, name); });
 }
 
 void AddSchedule(Tdm& dm, const QDate& next, int code, int type, int catid, double amount, const QString& notes,
@@ -88,10 +74,10 @@ int main(int argc, char** argv) {
     dm.LoadDatabase();
     dm.LoadScheduleTypes();
     dm.LoadCategories();
-    const int rent = AddCategory(dm, QStringLiteral("Rent and utilities"), 1, 0xCCE5FF);
-    const int food = AddCategory(dm, QStringLiteral("Groceries"), 1, 0x99FF99);
-    const int car = AddCategory(dm, QStringLiteral("Car"), 1, clWindow);
-    const int salary = AddCategory(dm, QStringLiteral("Salary"), 2, 0x00FF00);
+    const int rent = shots::AddCategory(dm, QStringLiteral("Rent and utilities"), 1, 0xCCE5FF);
+    const int food = shots::AddCategory(dm, QStringLiteral("Groceries"), 1, 0x99FF99);
+    const int car = shots::AddCategory(dm, QStringLiteral("Car"), 1, clWindow);
+    const int salary = shots::AddCategory(dm, QStringLiteral("Salary"), 2, 0x00FF00);
     const QDate today = QDate::currentDate();
     AddSchedule(dm, today.addDays(-3), 4, 1, rent, 1450, QStringLiteral("Flat, Elm Street 12"), true);
     AddSchedule(dm, today.addDays(2), 4, 2, salary, 3210.55, QStringLiteral("Employer Ltd."));
