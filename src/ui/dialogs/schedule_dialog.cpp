@@ -7,6 +7,7 @@
 #include "ui/widgets/amount_edit.h"
 #include "ui/widgets/category_combo.h"
 #include "ui/widgets/date_edit.h"
+#include "ui/widgets/decoration_square.h"
 #include "ui/window_texts.h"
 
 #include <QButtonGroup>
@@ -16,7 +17,6 @@
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLocale>
-#include <QPainter>
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QRadioButton>
@@ -75,21 +75,6 @@ TWindowTexts& Texts() {
     };
     return texts;
 }
-
-// The small aqua square beside the type options.
-class TDecoration : public QWidget {
-public:
-    explicit TDecoration(QWidget* parent) : QWidget(parent) { setFixedSize(14, 14); }
-
-protected:
-    void paintEvent(QPaintEvent*) override {
-        QPainter p(this);
-        p.setRenderHint(QPainter::Antialiasing, true);
-        p.setPen(QColor(0x00, 0x80, 0x80));
-        p.setBrush(QColor(0x00, 0xFF, 0xFF));
-        p.drawRoundedRect(QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5), 4, 4);
-    }
-};
 
 constexpr int kTagOutFlow = 1;
 constexpr int kTagInFlow = 2;
@@ -169,7 +154,8 @@ TfmSchedule::TfmSchedule(Tdm& dm, IDialogHost& host, QWidget* parent) : QDialog(
     btCancel->setObjectName(QStringLiteral("btCancel"));
 
     auto* typeRow = new QHBoxLayout;
-    typeRow->addWidget(new TDecoration(this));
+    // The small aqua square beside the type options.
+    typeRow->addWidget(new TDecorationSquare(QColor(0x00, 0x80, 0x80), QColor(0x00, 0xFF, 0xFF), this));
     typeRow->addSpacing(6);
     typeRow->addWidget(rbOutFlow);
     typeRow->addWidget(rbInFlow);

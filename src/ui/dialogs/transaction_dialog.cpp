@@ -8,13 +8,13 @@
 #include "ui/widgets/amount_edit.h"
 #include "ui/widgets/category_combo.h"
 #include "ui/widgets/date_edit.h"
+#include "ui/widgets/decoration_square.h"
 
 #include <QButtonGroup>
 #include <QDateEdit>
 #include <QFormLayout>
 #include <QHBoxLayout>
 #include <QLabel>
-#include <QPainter>
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QRadioButton>
@@ -49,21 +49,6 @@ TransactionTexts& Texts() {
     static TransactionTexts texts;
     return texts;
 }
-
-// The small lime square left of the type options: a decoration the dialog has always had.
-class TDecoration : public QWidget {
-public:
-    explicit TDecoration(QWidget* parent) : QWidget(parent) { setFixedSize(14, 14); }
-
-protected:
-    void paintEvent(QPaintEvent*) override {
-        QPainter p(this);
-        p.setRenderHint(QPainter::Antialiasing, true);
-        p.setPen(QColor(0x40, 0xA0, 0x40));
-        p.setBrush(QColor(0x00, 0xFF, 0x00));
-        p.drawRoundedRect(QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5), 4, 4);
-    }
-};
 
 // The option button's tag: the category list it shows (refund books against expense categories).
 constexpr int kTagOutFlow = 1;
@@ -118,7 +103,8 @@ TfmTransaction::TfmTransaction(Tdm& dm, IDialogHost& host, QWidget* parent) : QD
 
     // Layout.
     auto* typeRow = new QHBoxLayout;
-    typeRow->addWidget(new TDecoration(this));
+    // The small lime square left of the type options: a decoration the dialog has always had.
+    typeRow->addWidget(new TDecorationSquare(QColor(0x40, 0xA0, 0x40), QColor(0x00, 0xFF, 0x00), this));
     typeRow->addSpacing(6);
     typeRow->addWidget(rbOutFlow);
     typeRow->addWidget(rbInFlow);
