@@ -354,7 +354,7 @@ void TfmImportTransactions::LoadFile(const QString& fileName) {
     if (FCancelled)
         return; // a statement cut off part-way is not offered for storing
     if (!result.Ok) {
-        ShowMessageBox(iwText(iwt::ReadFailed) + QLatin1Char('\n') + result.Error, mb::ICONERROR | mb::OK);
+        ShowMessageBox(WithDetail(iwText(iwt::ReadFailed), result.Error), mb::ICONERROR | mb::OK);
         return;
     }
     if (loader.Error()) {

@@ -363,17 +363,16 @@ bool IsOrdinaryMark(const QString& mark) {
 
 bool ReadAmount(const QString& input, double& value) {
     const QLocale locale;
-    if (locale.zeroDigit() == u"0" && IsOrdinaryMark(locale.decimalPoint()) && [&] {
-            for (const QChar c : input)
-                if (c.isDigit() && (c < u'0' || c > u'9'))
-                    return false;
-            return true;
-        }())
+    QString text = input;
+    bool otherDigits = false;
+    for (QChar& c : text) {
+        if (c.isDigit() && (c < u'0' || c > u'9')) {
+            c = QChar(u'0' + c.digitValue());
+            otherDigits = true;
+        }
+    }
+    if (!otherDigits && locale.zeroDigit() == u"0" && IsOrdinaryMark(locale.decimalPoint()))
         return TryStrToAmount(input, value);
-    QString text;
-    text.reserve(input.size());
-    for (const QChar c : input)
-        text += c.isDigit() && c.digitValue() >= 0 ? QChar(u'0' + c.digitValue()) : c;
     if (!IsOrdinaryMark(locale.decimalPoint()))
         text.replace(locale.decimalPoint(), QStringLiteral("."));
     if (!IsOrdinaryMark(locale.groupSeparator()))

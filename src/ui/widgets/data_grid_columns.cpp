@@ -211,14 +211,11 @@ void TDataGrid::FitNumberColumns() {
 void TDataGrid::SectionResized(int column, int newWidth) {
     if (FFilling)
         return;
-    if (IsNumberColumn(column) || DateColumnWidth(column) > 0) {
-        // Neither the user nor a stored layout makes a column of numbers or dates narrower than its values.
-        const int needed = ContentMinimumWidth(column);
-        if (newWidth < needed) {
-            FFilling = true;
-            setColumnWidth(column, needed);
-            FFilling = false;
-        }
+    // Neither the user nor a stored layout makes a column of numbers or dates narrower than its values.
+    if (const int needed = ContentMinimumWidth(column); newWidth < needed) {
+        FFilling = true;
+        setColumnWidth(column, needed);
+        FFilling = false;
     }
     // A width given to a fill or flexible column is its new own width; one the user gave it (a drag
     // or a fit) is not taken back when the grid is narrow. A change of any other column gives the
